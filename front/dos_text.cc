@@ -1,0 +1,43 @@
+#include "front/dos_text.h"
+
+#include <cstring>
+
+#include "common/settings.h"
+
+namespace vemra32 {
+
+std::size_t dropCarriageReturns(char* data, std::size_t size) {
+  char* end = data + size;
+  char* cr = static_cast<char*>(std::memchr(data, '\r', size));
+  if (cr == nullptr) return size;
+  char* out = cr;
+  const char* in = cr;
+  while (in != end) {
+    if (*in == '\r') {
+      if (++in == end) break;
+      *out++ = *in++;
+      continue;
+    }
+    const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
+    if (next == nullptr) next = end;
+    std::memmove(out, in, next - in);
+    out += next - in;
+    in = next;
+  }
+  return static_cast<std::size_t>(out - data);
+}
+
+void splitLines(std::string_view text, std::vector<LineRef>& lines) {
+  const char* begin = text.data();
+  const char* at = begin;
+  const char* end = begin + text.size();
+  while (at != end) {
+    std::size_t window = std::min<std::size_t>(end - at, MaxPieceBytes);
+    const char* newline = static_cast<const char*>(std::memchr(at, '\n', window));
+    std::size_t length = newline != nullptr ? newline - at : window;
+    lines.emplace_back(static_cast<std::uint64_t>(at - begin), static_cast<std::uint32_t>(length));
+    at += newline != nullptr ? length + 1 : length;
+  }
+}
+
+}  // namespace vemra32

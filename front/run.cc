@@ -1,0 +1,100 @@
+#include "front/run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "front/dos_text.h"
+#include "front/help.h"
+#include "front/options.h"
+#include "listing/list_records.h"
+#include "platform/input_reader.h"
+#include "records/ordering.h"
+
+namespace vemra32 {
+namespace {
+
+// "\nvemra32: <system text>\n" on standard error, status 2.
+int reportLibraryError(Streams streams, int error) {
+  std::string report = "\n";
+  report.append(ProgramName).append(": ").append(std::strerror(error)).append("\n");
+  streams.err.writeText(report);
+  return ExitLibraryError;
+}
+
+// Ends an orderly run: flushes standard output, which may still fail.
+int finish(Streams streams, int status) {
+  if (!streams.out.flush()) return reportLibraryError(streams, streams.out.error());
+  return status;
+}
+
+// Opens `name` for reading; a directory counts as a file that cannot be
+// opened. Returns the descriptor, or -1 with errno set.
+int openInput(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// Reads and decodes the whole input; returns 0 or the errno of the failure.
+int readInput(int fd, TextStore& store, std::vector<LineRef>& lines) {
+  if (int error = readUntil(fd, CtrlZ, store); error != 0) return error;
+  store.resize(dropCarriageReturns(store.data(), store.size()));
+  std::string_view text = store.view();
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  splitLines(text, lines);
+  return 0;
+}
+
+int sortInput(int fd, const Settings& settings, Streams streams) {
+  TextStore store;
+  std::vector<LineRef> lines;
+  if (int error = readInput(fd, store, lines); error != 0) return reportLibraryError(streams, error);
+  std::vector<LineRef> ordered = orderLines(store.view(), std::move(lines), settings);
+  writeLines(store.view(), ordered, settings, streams.out);
+  return finish(streams, ExitSuccess);
+}
+
+}  // namespace
+
+int runProgram(std::span<const std::string_view> arguments, Streams streams) {
+  Command command = parseOptions(arguments);
+  switch (command.action) {
+    case Command::Action::ShowHelp:
+      streams.out.writeText(helpText());
+      return finish(streams, ExitSuccess);
+    case Command::Action::UnknownOption:
+      streams.out.writeText(helpText() + "Unknown option: " + command.unknownOption + "!\n");
+      return finish(streams, ExitUsage);
+    case Command::Action::Sort:
+      break;
+  }
+  if (!command.inputFile) return sortInput(streams.input, command.settings, streams);
+
+  const std::string& name = *command.inputFile;
+  int fd = openInput(name);
+  if (fd < 0) {
+    int error = errno;
+    streams.out.writeText(helpText() + "ERROR: Can't open file " + name + "!\n");
+    streams.err.writeText(name + ": " + std::strerror(error) + "\n");
+    return finish(streams, ExitUsage);
+  }
+  int status = sortInput(fd, command.settings, streams);
+  ::close(fd);
+  return status;
+}
+
+}  // namespace vemra32

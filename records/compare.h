@@ -1,0 +1,31 @@
+// Key comparisons. Every comparison returns a negative number, zero or a
+// positive number as its first key is smaller than, equal to or greater than
+// its second. Bytes compare as unsigned values; a key that is a proper prefix
+// of another is the smaller.
+#ifndef VEMRA32_RECORDS_COMPARE_H_
+#define VEMRA32_RECORDS_COMPARE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/settings.h"
+
+namespace vemra32 {
+
+int compareBytes(std::string_view a, std::string_view b);
+
+// The password-field comparison: both keys cut to `length` bytes, then byte
+// order. The length always comes from the record being placed.
+int comparePrefix(std::string_view newKey, std::string_view placedKey, std::int32_t length);
+
+int compareNumbers(std::int32_t a, std::int32_t b);
+
+// The comparison the record tree makes while placing a new record: numeric
+// when numericKeys is set (both keys converted afresh), else the password
+// prefix comparison when passwordKeys is set, else byte order.
+int compareKeys(const Settings& settings, std::string_view newKey, std::string_view placedKey,
+                std::int32_t passwordKeyLength);
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_RECORDS_COMPARE_H_
