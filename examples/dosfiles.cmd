@@ -1,0 +1,1 @@
+vemra32 -u examples/dosfiles.txt

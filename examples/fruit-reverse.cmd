@@ -1,0 +1,1 @@
+vemra32 -r < examples/fruit.txt

@@ -1,0 +1,1 @@
+vemra32 examples/fruit.txt

@@ -1,0 +1,1 @@
+vemra32 -p -u examples/passwd

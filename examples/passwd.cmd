@@ -1,0 +1,1 @@
+vemra32 -p examples/passwd

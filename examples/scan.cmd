@@ -1,0 +1,1 @@
+vemra32 -v -u examples/scan.log

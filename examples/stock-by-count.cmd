@@ -1,0 +1,1 @@
+vemra32 +2 -n -r examples/stock.txt

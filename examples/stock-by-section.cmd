@@ -1,0 +1,1 @@
+vemra32 +1 examples/stock.txt

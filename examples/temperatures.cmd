@@ -1,0 +1,1 @@
+vemra32 -n examples/temperatures.txt
