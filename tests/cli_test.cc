@@ -1,0 +1,202 @@
+// End to end: the command line, the help screen, the messages for unknown
+// options and for input files that cannot be opened, and which arguments
+// count.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e_support.h"
+#include "tests/temp_dir.h"
+
+namespace vemra32::e2e {
+namespace {
+
+const std::string Help(HelpScreen);
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  std::string out;
+  int status;
+};
+
+void expectRun(const CommandCase& c, const ProcessResult& result) {
+  EXPECT_EQ(visible(result.out), visible(c.out));
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.exited()) << describeEnd(result);
+  EXPECT_EQ(result.exitStatus, c.status);
+}
+
+TEST(CommandLine, HelpRequestsWriteTheHelpScreenAndReadNoInput) {
+  const CommandCase cases[] = {
+      {{"-h"}, Help, 0},
+      {{"-H"}, Help, 0},
+      {{"-?"}, Help, 0},
+      {{"-hx"}, Help, 0},  // only the second character counts
+      {{"-n", "+2", "-r", "-h"}, Help, 0},
+      {{"-?", "-x"}, Help, 0},  // the scan stops at the help request
+      {{"-h", "no-such-file"}, Help, 0},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    // Input that would show up in the output if it were read.
+    expectRun(c, runVemra(c.arguments, Input::bytes("input line\n")));
+  }
+}
+
+TEST(CommandLine, UnknownOptionsFollowTheHelpScreenWithTheirMessage) {
+  const CommandCase cases[] = {
+      {{"-x"}, Help + "Unknown option: -x!\r\n", 1},
+      {{"-X"}, Help + "Unknown option: -X!\r\n", 1},
+      {{"-"}, Help + "Unknown option: -!\r\n", 1},
+      {{"--n"}, Help + "Unknown option: --n!\r\n", 1},
+      {{"-\xC8"}, Help + "Unknown option: -\xC8!\r\n", 1},  // lower-casing stops at 'Z'
+      {{"-\xE9xtra"}, Help + "Unknown option: -\xE9xtra!\r\n", 1},
+      {{"-1"}, Help + "Unknown option: -1!\r\n", 1},
+      {{"-n", "+3", "-q", "-h"}, Help + "Unknown option: -q!\r\n", 1},
+      {{"- n"}, Help + "Unknown option: - n!\r\n", 1},
+      {{"-%s%n"}, Help + "Unknown option: -%s%n!\r\n", 1},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(visible(c.arguments.back()));
+    expectRun(c, runVemra(c.arguments, Input::bytes("input line\n")));
+  }
+}
+
+TEST(CommandLine, OptionsOnlySortStandardInput) {
+  const std::string input = "b 2\r\na 3\r\nc 1\r\n";
+  const CommandCase cases[] = {
+      {{}, "a 3\r\nb 2\r\nc 1\r\n", 0},           {{"-r"}, "c 1\r\nb 2\r\na 3\r\n", 0},
+      {{"+1"}, "c 1\r\nb 2\r\na 3\r\n", 0},       {{"+1", "-R"}, "a 3\r\nb 2\r\nc 1\r\n", 0},
+      {{"+1", "+0"}, "a 3\r\nb 2\r\nc 1\r\n", 0},  // a later '+' wins
+      {{"+abc"}, "a 3\r\nb 2\r\nc 1\r\n", 0},     {{"+-2"}, "a 3\r\nb 2\r\nc 1\r\n", 0},
+      {{"-rn"}, "c 1\r\nb 2\r\na 3\r\n", 0},  // '-rn' is '-r'
+      {{"-nr"}, "b 2\r\na 3\r\nc 1\r\n", 0},  // '-nr' is '-n': all keys 0
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    expectRun(c, runVemra(c.arguments, Input::bytes(input)));
+  }
+}
+
+class InputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("data.txt", "b\r\na\r\nc\r\n");
+    dir_.write("other.txt", "zz\r\n");
+    ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+  }
+  ProcessResult run(std::vector<std::string> arguments, std::string stdinBytes = "stdin\n") {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.input = Input::bytes(std::move(stdinBytes));
+    options.workingDirectory = dir_.path();
+    return runVemra(options);
+  }
+  TempDir dir_;
+};
+
+TEST_F(InputFileTest, TheFirstFileNameEndsTheScanAndStandardInputIsNotRead) {
+  const CommandCase cases[] = {
+      {{"data.txt"}, "a\r\nb\r\nc\r\n", 0},
+      {{"data.txt", "-r"}, "a\r\nb\r\nc\r\n", 0},
+      {{"-r", "data.txt", "-x"}, "c\r\nb\r\na\r\n", 0},
+      {{"data.txt", "-h"}, "a\r\nb\r\nc\r\n", 0},
+      {{"data.txt", "other.txt"}, "a\r\nb\r\nc\r\n", 0},
+      {{"data.txt", "missing.txt"}, "a\r\nb\r\nc\r\n", 0},
+      {{"./data.txt", "+1"}, "a\r\nb\r\nc\r\n", 0},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    expectRun(c, run(c.arguments));
+  }
+}
+
+TEST_F(InputFileTest, AFileThatCannotBeOpenedGivesHelpErrorLineAndTheSystemText) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"missing.txt"},
+       Help + "ERROR: Can't open file missing.txt!\r\n",
+       "missing.txt: No such file or directory\r\n"},
+      {{"-r", "+2", "missing.txt", "data.txt"},
+       Help + "ERROR: Can't open file missing.txt!\r\n",
+       "missing.txt: No such file or directory\r\n"},
+      {{""}, Help + "ERROR: Can't open file !\r\n", ": No such file or directory\r\n"},
+      {{"folder"}, Help + "ERROR: Can't open file folder!\r\n", "folder: Is a directory\r\n"},
+      {{"."}, Help + "ERROR: Can't open file .!\r\n", ".: Is a directory\r\n"},
+      {{"data.txt/x"},
+       Help + "ERROR: Can't open file data.txt/x!\r\n",
+       "data.txt/x: Not a directory\r\n"},
+      {{"100%s.txt"},
+       Help + "ERROR: Can't open file 100%s.txt!\r\n",
+       "100%s.txt: No such file or directory\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProcessResult result = run(c.arguments);
+    EXPECT_EQ(visible(result.out), visible(c.out));
+    EXPECT_EQ(visible(result.err), visible(c.err));
+    EXPECT_TRUE(result.exited()) << describeEnd(result);
+    EXPECT_EQ(result.exitStatus, 1);
+  }
+}
+
+TEST_F(InputFileTest, InOneFileTheErrorTextStandsBeforeTheFullyBufferedHelpScreen) {
+  for (std::string name : {"missing.txt", "folder"}) {
+    SCOPED_TRACE(name);
+    RunOptions options;
+    options.arguments = {name};
+    options.workingDirectory = dir_.path();
+    options.output = Output::toPath(dir_.file("both.txt"));
+    options.stderrToStdout = true;
+    ProcessResult result = runVemra(options);
+    const std::string reason = name == "folder" ? "folder: Is a directory\r\n"
+                                                : "missing.txt: No such file or directory\r\n";
+    EXPECT_EQ(TempDir::read(dir_.file("both.txt")),
+              reason + Help + "ERROR: Can't open file " + name + "!\r\n");
+    EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
+  }
+}
+
+// On a terminal standard output is written line by line, so the help screen
+// and the ERROR line are out before the error text.
+TEST_F(InputFileTest, OnATerminalTheHelpScreenIsOutBeforeTheErrorText) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  struct termios raw {};
+  ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+
+  RunOptions options;
+  options.arguments = {"missing.txt"};
+  options.workingDirectory = dir_.path();
+  options.output = Output::toDescriptor(terminal);
+  options.stderrToStdout = true;
+  ProcessResult result = runVemra(options);
+  ::close(terminal);
+
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  ::close(master);
+  EXPECT_EQ(visible(shown), visible(Help + "ERROR: Can't open file missing.txt!\r\n" +
+                                    "missing.txt: No such file or directory\r\n"));
+  EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
+}
+
+}  // namespace
+}  // namespace vemra32::e2e

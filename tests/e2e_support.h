@@ -1,0 +1,56 @@
+// Shared pieces of the end-to-end tests: the path of the built program, a
+// runner with its usual options, the help screen as the program must write
+// it (CR LF line ends), and the DOS text expected of sorted lines.
+#ifndef VEMRA32_TESTS_E2E_SUPPORT_H_
+#define VEMRA32_TESTS_E2E_SUPPORT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/process_runner.h"
+
+namespace vemra32::e2e {
+
+inline const std::string ProgramPath = VEMRA32_BINARY;
+
+// The help screen, byte for byte.
+inline constexpr std::string_view HelpScreen =
+    "\r\n"
+    "vemra32 - sort filter for DOS text, version of Sep 26 1998\r\n"
+    "Written by the vemra32 developers; free to use, copy and pass on.\r\n"
+    "\r\n"
+    "Usage: vemra32 [+columnnumber] [-p|-n|-r|-u|-v] [input_file | stdin]\r\n"
+    "\r\n"
+    "where:\r\n"
+    "      +x      Sort using column/field 'x' (e. g. +3)\r\n"
+    "      -h -?   Show this short help.\r\n"
+    "      -n      Compare field as a number.\r\n"
+    "      -p      Sort UNIX password files using the salt entry.\r\n"
+    "      -r      Reverse sorting order.\r\n"
+    "      -u      Output only unique records.\r\n"
+    "      -v      Make a virus collection list (ignores lines with ':\\') for QEV.\r\n"
+    "\r\n"
+    "Lines can be up to 4096 bytes length. File length is only limited by the\r\n"
+    "availiable stack space (524288 bytes) and your main memory! Written in C++!\r\n"
+    "\r\n"
+    "Example:  vemra32   +5 -u -r myfile.txt > sorted.txt\r\n"
+    "          vemra32   < somethg.doc | more\r\n"
+    "\r\n"
+    "This is the 32 bit version of vemra that can handle up to 4 GB large files.\r\n"
+    "To run properly you need a DPMI host like Win9x/NT, CWSDPMI (r4+) or QEMM etc.\r\n";
+
+// The program with `arguments`, `input` on standard input, output captured.
+ProcessResult runVemra(std::vector<std::string> arguments, Input input = Input::nothing());
+ProcessResult runVemra(RunOptions options);
+
+// `lines` each followed by CR LF, as the program writes them.
+std::string dosLines(const std::vector<std::string>& lines);
+
+// A short, readable form of bytes for failure messages: printable ASCII as
+// is, everything else as \xNN; long texts are cut in the middle.
+std::string visible(std::string_view bytes);
+
+}  // namespace vemra32::e2e
+
+#endif  // VEMRA32_TESTS_E2E_SUPPORT_H_
