@@ -1,6 +1,5 @@
 #include "front/help.h"
 
-
 #include "common/settings.h"
 
 namespace vemra32 {

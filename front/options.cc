@@ -10,12 +10,23 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 // Sets the flag named by `letter`; false when no flag has that letter.
 bool setFlag(char letter, Settings& settings) {
   switch (letter) {
-    case 'n': settings.numericKeys = 1; return true;
-    case 'p': settings.passwordKeys = 1; return true;
-    case 'r': settings.reverseOrder = 1; return true;
-    case 'u': settings.uniqueOnly = 1; return true;
-    case 'v': settings.virusList = 1; return true;
-    default: return false;
+    case 'n':
+      settings.numericKeys = 1;
+      return true;
+    case 'p':
+      settings.passwordKeys = 1;
+      return true;
+    case 'r':
+      settings.reverseOrder = 1;
+      return true;
+    case 'u':
+      settings.uniqueOnly = 1;
+      return true;
+    case 'v':
+      settings.virusList = 1;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -11,9 +11,9 @@
 namespace vemra32 {
 
 struct Streams {
-  int input;           // descriptor read when no file is named; not closed
-  OutputStream& out;   // sorted lines, help screen, command-line messages
-  OutputStream& err;   // error reports; should be unbuffered
+  int input;          // descriptor read when no file is named; not closed
+  OutputStream& out;  // sorted lines, help screen, command-line messages
+  OutputStream& err;  // error reports; should be unbuffered
 };
 
 // Exit statuses.

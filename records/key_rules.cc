@@ -42,8 +42,8 @@ std::string_view skipKeyFields(std::string_view key, std::int32_t fields) {
 
 PasswordKey locatePasswordKey(std::string_view text) {
   std::size_t colon = text.find(':');
-  std::string_view key = colon == std::string_view::npos ? text.substr(text.size())
-                                                         : text.substr(colon + 1);
+  std::string_view key =
+      colon == std::string_view::npos ? text.substr(text.size()) : text.substr(colon + 1);
   std::size_t fieldEnd = std::min(key.find(':'), key.size());
   return {key, static_cast<std::int32_t>(fieldEnd)};
 }

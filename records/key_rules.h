@@ -26,8 +26,8 @@ inline bool isBlank(unsigned char byte) { return byte <= 0x20 || byte >= 0x80; }
 std::string_view skipKeyFields(std::string_view key, std::int32_t fields);
 
 struct PasswordKey {
-  std::string_view key;         // from the password field to the end of the line
-  std::int32_t fieldLength;     // bytes of the password field
+  std::string_view key;      // from the password field to the end of the line
+  std::int32_t fieldLength;  // bytes of the password field
 };
 
 // Moves past the first colon of `text` (to the end when there is none); the

@@ -16,8 +16,8 @@ constexpr std::size_t Grain = 4096;
 
 struct PrefixEntry {
   SortEntry entry;
-  std::uint32_t index;        // input position
-  std::int32_t fieldLength;   // the comparison length this record brings
+  std::uint32_t index;       // input position
+  std::int32_t fieldLength;  // the comparison length this record brings
 };
 
 // Minimum over ranges of ranks; every rank is set at most once, to a value
@@ -122,9 +122,9 @@ RankRanges rankRanges(const std::vector<PrefixEntry>& sorted, const char* text) 
       std::size_t own = rankAt[i];
       // Ranks below `own` match while the record is not greater; ranks above
       // while it is not smaller. Mirror the lower side to search it upward.
-      std::size_t below = own - (gallopUp(0, own + 1, [&](std::size_t back) {
-                                   return order(own - back) == 0;
-                                 }) - 1);
+      std::size_t below =
+          own -
+          (gallopUp(0, own + 1, [&](std::size_t back) { return order(own - back) == 0; }) - 1);
       std::size_t above =
           gallopUp(own, distinct, [&](std::size_t rank) { return order(rank) == 0; });
       ranges.rank[record.index] = static_cast<std::uint32_t>(own);
@@ -145,8 +145,9 @@ std::vector<LineRef> orderByPasswordPrefix(std::string_view text, std::vector<Li
   {
     std::vector<PrefixEntry> sorted = makeEntries(text, lines, settings);
     ByteKeyLess<false> less{text.data()};
-    parallelSort(sorted.begin(), sorted.end(),
-                 [less](const PrefixEntry& a, const PrefixEntry& b) { return less(a.entry, b.entry); });
+    parallelSort(sorted.begin(), sorted.end(), [less](const PrefixEntry& a, const PrefixEntry& b) {
+      return less(a.entry, b.entry);
+    });
     ranges = rankRanges(sorted, text.data());
   }
 

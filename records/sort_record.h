@@ -8,11 +8,11 @@
 namespace vemra32 {
 
 struct SortRecord {
-  SortRecord* less = nullptr;     // subtree of keys that compared smaller
-  SortRecord* greater = nullptr;  // subtree of keys that compared greater
+  SortRecord* less = nullptr;       // subtree of keys that compared smaller
+  SortRecord* greater = nullptr;    // subtree of keys that compared greater
   SortRecord* nextEqual = nullptr;  // next record of the same key, later in the input
-  std::string_view text;          // the record's own copy of the line
-  std::string_view key;           // a suffix of `text`
+  std::string_view text;            // the record's own copy of the line
+  std::string_view key;             // a suffix of `text`
   // Only on a record that entered the tree: the last record of its chain
   // (itself while the chain is empty), so that appending costs no walk.
   SortRecord* chainEnd = nullptr;
