@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/settings.h"
+#include "front/decode_records.h"
 
 namespace vemra32 {
 
@@ -28,16 +29,9 @@ std::size_t dropCarriageReturns(char* data, std::size_t size) {
 }
 
 void splitLines(std::string_view text, std::vector<LineRef>& lines) {
-  const char* begin = text.data();
-  const char* at = begin;
-  const char* end = begin + text.size();
-  while (at != end) {
-    std::size_t window = std::min<std::size_t>(end - at, MaxPieceBytes);
-    const char* newline = static_cast<const char*>(std::memchr(at, '\n', window));
-    std::size_t length = newline != nullptr ? newline - at : window;
-    lines.emplace_back(static_cast<std::uint64_t>(at - begin), static_cast<std::uint32_t>(length));
-    at += newline != nullptr ? length + 1 : length;
-  }
+  forEachRecord(text, [&lines](std::size_t offset, std::size_t length) {
+    lines.emplace_back(offset, static_cast<std::uint32_t>(length));
+  });
 }
 
 }  // namespace vemra32

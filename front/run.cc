@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "front/decode_records.h"
 #include "front/dos_text.h"
 #include "front/help.h"
 #include "front/options.h"
@@ -52,17 +53,15 @@ int openInput(const std::string& name) {
 // Reads and decodes the whole input; returns 0 or the errno of the failure.
 int readInput(int fd, TextStore& store, std::vector<LineRef>& lines) {
   if (int error = readUntil(fd, CtrlZ, store); error != 0) return error;
-  store.resize(dropCarriageReturns(store.data(), store.size()));
-  std::string_view text = store.view();
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  splitLines(text, lines);
+  lines = decodeRecords(store.data(), store.size());
   return 0;
 }
 
 int sortInput(int fd, const Settings& settings, Streams streams) {
   TextStore store;
   std::vector<LineRef> lines;
-  if (int error = readInput(fd, store, lines); error != 0) return reportLibraryError(streams, error);
+  if (int error = readInput(fd, store, lines); error != 0)
+    return reportLibraryError(streams, error);
   std::vector<LineRef> ordered = orderLines(store.view(), std::move(lines), settings);
   writeLines(store.view(), ordered, settings, streams.out);
   return finish(streams, ExitSuccess);

@@ -1,11 +1,57 @@
 #include "listing/list_records.h"
 
+#include <cstring>
 #include <vector>
+
+#include "platform/parallel.h"
+#include "platform/raw_vector.h"
 
 namespace vemra32 {
 namespace {
 
 std::string_view indentOf(const Settings& settings) { return settings.virusList ? "  " : ""; }
+
+// Output is assembled in batches of about BatchBytes, each cut into windows
+// of about WindowBytes that are filled in parallel and written in order.
+constexpr std::size_t BatchBytes = std::size_t{1} << 23;
+constexpr std::size_t WindowBytes = std::size_t{1} << 18;
+
+struct Window {
+  std::size_t firstLine;
+  std::size_t byteOffset;  // within the batch
+};
+
+// Plans the batch that starts at line `first`: fills `windows` with its
+// windows and a closing bound (the first line after the batch and the
+// batch's size), and returns the batch's size in bytes.
+std::size_t planBatch(std::span<const LineRef> lines, std::size_t first, std::size_t indent,
+                      std::vector<Window>& windows) {
+  windows.clear();
+  std::size_t bytes = 0;
+  std::size_t windowStart = 0;
+  std::size_t i = first;
+  windows.push_back({i, 0});
+  while (i < lines.size() && bytes < BatchBytes) {
+    if (bytes - windowStart >= WindowBytes) {
+      windows.push_back({i, bytes});
+      windowStart = bytes;
+    }
+    bytes += indent + lines[i].length() + 2;
+    ++i;
+  }
+  windows.push_back({i, bytes});
+  return bytes;
+}
+
+char* appendLine(char* at, std::string_view indent, std::string_view line) {
+  std::memcpy(at, indent.data(), indent.size());
+  at += indent.size();
+  std::memcpy(at, line.data(), line.size());
+  at += line.size();
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
+}
 
 }  // namespace
 
@@ -34,9 +80,26 @@ void listRecords(const SortRecord* root, const Settings& settings, OutputStream&
 void writeLines(std::string_view text, std::span<const LineRef> lines, const Settings& settings,
                 OutputStream& out) {
   std::string_view indent = indentOf(settings);
-  for (LineRef line : lines) {
-    out.writeLine(indent, line.in(text));
-    if (out.failed()) return;
+  if (lines.size() < ParallelThreshold) {
+    for (LineRef line : lines) {
+      out.writeLine(indent, line.in(text));
+      if (out.failed()) return;
+    }
+    return;
+  }
+  RawVector<char> buffer;
+  buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2);
+  std::vector<Window> windows;
+  for (std::size_t next = 0; next < lines.size() && !out.failed();) {
+    std::size_t bytes = planBatch(lines, next, indent.size(), windows);
+    parallelTasks(windows.size() - 1, [&](std::size_t w) {
+      char* at = buffer.data() + windows[w].byteOffset;
+      for (std::size_t i = windows[w].firstLine; i < windows[w + 1].firstLine; ++i) {
+        at = appendLine(at, indent, lines[i].in(text));
+      }
+    });
+    out.writeDosText({buffer.data(), bytes});
+    next = windows.back().firstLine;
   }
 }
 

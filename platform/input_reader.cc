@@ -1,26 +1,93 @@
 #include "platform/input_reader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/parallel.h"
 
 namespace vemra32 {
 namespace {
 
 constexpr std::size_t MinimumRoom = std::size_t{1} << 16;
 constexpr std::size_t MaxReadCall = std::size_t{1} << 30;
+// Regular files at least this big are read by several threads at once.
+constexpr std::size_t ParallelReadBytes = std::size_t{1} << 22;
+constexpr std::size_t ReadPieceBytes = std::size_t{1} << 22;
+constexpr std::size_t HugePageBytes = std::size_t{1} << 21;
 
 // The size a regular file announces, so that it is read in one allocation.
-std::size_t expectedSize(int fd) {
+std::size_t expectedSize(int fd, off_t& position) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  off_t position = ::lseek(fd, 0, SEEK_CUR);
+  position = ::lseek(fd, 0, SEEK_CUR);
   if (position < 0 || position > info.st_size) return 0;
   return static_cast<std::size_t>(info.st_size - position);
+}
+
+// Asks for huge pages for the aligned inside of a big block: far fewer page
+// faults while it is filled. Only a hint.
+void preferHugePages(char* data, std::size_t size) {
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + HugePageBytes - 1) & ~(HugePageBytes - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(HugePageBytes - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Reads exactly `size` bytes at `offset` unless the file ends first. Returns
+// the bytes read, or -1 with errno set.
+ssize_t readFully(int fd, char* into, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::pread(fd, into + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Reads the `size` bytes a regular file announced from `position` on, in
+// pieces on all cores, and cuts them at the first `stopByte`. Returns 0 or an
+// errno; `stopped` tells whether reading has ended (stop byte, or the file
+// was shorter than announced).
+int readAnnounced(int fd, off_t position, std::size_t size, int stopByte, TextStore& store,
+                  bool& stopped) {
+  char* base = store.end();
+  std::size_t pieces = (size + ReadPieceBytes - 1) / ReadPieceBytes;
+  std::atomic<int> failure{0};
+  std::atomic<std::size_t> end{size};  // the first byte not delivered
+  parallelTasks(pieces, [&](std::size_t piece) {
+    std::size_t begin = piece * ReadPieceBytes;
+    std::size_t length = std::min(ReadPieceBytes, size - begin);
+    ssize_t got = readFully(fd, base + begin, length, position + static_cast<off_t>(begin));
+    if (got < 0) {
+      failure.store(errno);
+      return;
+    }
+    auto* stop = static_cast<const char*>(std::memchr(base + begin, stopByte, got));
+    std::size_t last = stop != nullptr ? static_cast<std::size_t>(stop - base)
+                                       : begin + static_cast<std::size_t>(got);
+    if (last < begin + length) {
+      std::size_t seen = end.load();
+      while (last < seen && !end.compare_exchange_weak(seen, last)) {
+      }
+    }
+  });
+  if (int error = failure.load(); error != 0) return error;
+  store.grow(end.load());
+  stopped = end.load() != size;
+  if (!stopped && ::lseek(fd, position + static_cast<off_t>(size), SEEK_SET) < 0) return errno;
+  return 0;
 }
 
 }  // namespace
@@ -34,13 +101,23 @@ bool TextStore::reserveMore(std::size_t extra) {
   if (moved == nullptr) return false;
   data_ = static_cast<char*>(moved);
   capacity_ = wanted;
+  if (capacity_ >= ParallelReadBytes) preferHugePages(data_ + size_, capacity_ - size_);
   return true;
 }
 
 int readUntil(int fd, int stopByte, TextStore& store) {
+  off_t position = 0;
+  std::size_t announced = expectedSize(fd, position);
   // One byte more than announced, so that the end of the file is seen
   // without growing the store.
-  if (!store.reserveMore(std::max(MinimumRoom, expectedSize(fd) + 1))) return ENOMEM;
+  if (!store.reserveMore(std::max(MinimumRoom, announced + 1))) return ENOMEM;
+  if (announced >= ParallelReadBytes) {
+    bool stopped = false;
+    if (int error = readAnnounced(fd, position, announced, stopByte, store, stopped); error != 0) {
+      return error;
+    }
+    if (stopped) return 0;
+  }
   for (;;) {
     if (store.room() == 0 && !store.reserveMore(MinimumRoom)) return ENOMEM;
     ssize_t got = ::read(fd, store.end(), std::min(store.room(), MaxReadCall));

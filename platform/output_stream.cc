@@ -42,6 +42,12 @@ void OutputStream::writeLine(std::string_view prefix, std::string_view line) {
   if (buffering_ == Buffering::None) flush();
 }
 
+void OutputStream::writeDosText(std::string_view bytes) {
+  append(bytes);
+  bool lineBuffered = buffering_ == Buffering::Line && bytes.find('\n') != std::string_view::npos;
+  if (lineBuffered || buffering_ == Buffering::None) flush();
+}
+
 void OutputStream::append(std::string_view bytes) {
   if (error_ != 0) return;
   if (used_ + bytes.size() > capacity_) {

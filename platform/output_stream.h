@@ -27,6 +27,9 @@ class OutputStream {
   void writeText(std::string_view text);
   // Writes `prefix`, then `line`, then CR LF. Neither may hold a line feed.
   void writeLine(std::string_view prefix, std::string_view line);
+  // Writes `bytes` as they are: the caller has already made every line end
+  // CR LF. Flushes afterwards as writeLine would after its last line.
+  void writeDosText(std::string_view bytes);
 
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();

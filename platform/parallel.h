@@ -12,6 +12,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
 #endif
 
 namespace vemra32 {
@@ -46,6 +47,28 @@ void parallelRanges(std::size_t count, std::size_t grain, Body body) {
 #endif
   (void)grain;
   if (count != 0) body(std::size_t{0}, count);
+}
+
+// Calls body(task) once for every task in [0, count), as independent pieces
+// of work on any threads. For a few big tasks: the caller sizes them.
+template <class Body>
+void parallelTasks(std::size_t count, Body body) {
+#if VEMRA32_HAVE_TBB
+  if (count > 1) {
+    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t task) { body(task); });
+    return;
+  }
+#endif
+  for (std::size_t task = 0; task < count; ++task) body(task);
+}
+
+// How many threads parallel work may use; 1 without oneTBB.
+inline std::size_t workerCount() {
+#if VEMRA32_HAVE_TBB
+  return static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency());
+#else
+  return 1;
+#endif
 }
 
 }  // namespace vemra32

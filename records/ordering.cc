@@ -4,6 +4,8 @@
 
 #include "platform/fatal.h"
 #include "platform/parallel.h"
+#include "platform/raw_vector.h"
+#include "records/bucket_sort.h"
 #include "records/key_rules.h"
 #include "records/password_order.h"
 #include "records/sort_entry.h"
@@ -13,13 +15,16 @@ namespace {
 
 constexpr std::size_t Grain = 4096;
 
+using Entries = RawVector<SortEntry>;
+
 void dropDosPaths(std::string_view text, std::vector<LineRef>& lines) {
   std::erase_if(lines, [text](LineRef line) { return containsDosPath(line.in(text)); });
 }
 
-std::vector<SortEntry> makeEntries(std::string_view text, const std::vector<LineRef>& lines,
-                                   const Settings& settings) {
-  std::vector<SortEntry> entries(lines.size());
+Entries makeEntries(std::string_view text, const std::vector<LineRef>& lines,
+                    const Settings& settings) {
+  Entries entries;
+  entries.resize(lines.size());
   parallelRanges(lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       std::string_view line = lines[i].in(text);
@@ -32,35 +37,65 @@ std::vector<SortEntry> makeEntries(std::string_view text, const std::vector<Line
   return entries;
 }
 
-template <class Less>
-void sortEntries(std::vector<SortEntry>& entries, Less less) {
-  parallelSort(entries.begin(), entries.end(), less);
-}
-
-void sortAll(std::vector<SortEntry>& entries, const char* text, const Settings& settings) {
-  if (settings.numericKeys) {
-    if (settings.reverseOrder) return sortEntries(entries, NumericKeyLess<true>{});
-    return sortEntries(entries, NumericKeyLess<false>{});
+// The bucket of an entry is the top 16 bits of its head, counted from the
+// other end when the order is reversed.
+template <int HeadBits, bool Reverse>
+struct HeadBucket {
+  std::uint32_t operator()(const SortEntry& entry) const {
+    auto top = static_cast<std::uint32_t>(entry.head >> (HeadBits - 16));
+    return Reverse ? 0xffff - top : top;
   }
-  if (settings.reverseOrder) return sortEntries(entries, ByteKeyLess<true>{text});
-  sortEntries(entries, ByteKeyLess<false>{text});
+};
+
+void sortAll(Entries& entries, const char* text, const Settings& settings) {
+  if (settings.numericKeys) {
+    if (settings.reverseOrder)
+      return bucketSort(entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
+    return bucketSort(entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
+  }
+  if (settings.reverseOrder)
+    return bucketSort(entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{});
+  bucketSort(entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{});
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
   return a.head == b.head && (numeric || compareTails(a, b, text) == 0);
 }
 
-// Writes the sorted entries back into `lines` as the lines to list.
-void listSorted(const std::vector<SortEntry>& entries, const char* text, const Settings& settings,
-                std::vector<LineRef>& lines) {
-  lines.clear();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (settings.uniqueOnly && i != 0 &&
-        sameKey(entries[i - 1], entries[i], text, settings.numericKeys != 0)) {
-      continue;
-    }
-    lines.push_back(entries[i].line());
+// The lines of the sorted entries, in order; with uniqueOnly only the first
+// entry of every run of equal keys.
+std::vector<LineRef> listSorted(const Entries& entries, const char* text,
+                                const Settings& settings) {
+  const bool unique = settings.uniqueOnly != 0;
+  const bool numeric = settings.numericKeys != 0;
+  auto kept = [&](std::size_t i) {
+    return !unique || i == 0 || !sameKey(entries[i - 1], entries[i], text, numeric);
+  };
+  std::size_t count = entries.size();
+  std::size_t parts = count < ParallelThreshold ? 1 : 4 * workerCount();
+  auto bound = [&](std::size_t part) {
+    return count / parts * part + std::min(part, count % parts);
+  };
+  std::vector<std::size_t> firstOut(parts + 1, 0);
+  if (unique) {
+    parallelTasks(parts, [&](std::size_t part) {
+      std::size_t n = 0;
+      for (std::size_t i = bound(part); i < bound(part + 1); ++i) n += kept(i);
+      firstOut[part + 1] = n;
+    });
+  } else {
+    for (std::size_t part = 0; part < parts; ++part)
+      firstOut[part + 1] = bound(part + 1) - bound(part);
   }
+  for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
+  std::vector<LineRef> lines(firstOut[parts]);
+  parallelTasks(parts, [&](std::size_t part) {
+    LineRef* out = lines.data() + firstOut[part];
+    for (std::size_t i = bound(part); i < bound(part + 1); ++i) {
+      if (kept(i)) *out++ = entries[i].line();
+    }
+  });
+  return lines;
 }
 
 }  // namespace
@@ -72,10 +107,10 @@ std::vector<LineRef> orderLines(std::string_view text, std::vector<LineRef> line
   if (settings.passwordKeys && !settings.numericKeys) {
     return orderByPasswordPrefix(text, std::move(lines), settings);
   }
-  std::vector<SortEntry> entries = makeEntries(text, lines, settings);
+  Entries entries = makeEntries(text, lines, settings);
+  lines = std::vector<LineRef>();  // the entries name the lines now
   sortAll(entries, text.data(), settings);
-  listSorted(entries, text.data(), settings, lines);
-  return lines;
+  return listSorted(entries, text.data(), settings);
 }
 
 }  // namespace vemra32

@@ -1,0 +1,129 @@
+// A parallel sort for sort entries whose order begins with a 16-bit bucket
+// number: already ordered (or strictly reversed) input is recognised in one
+// pass; otherwise the entries are spread stably into 65536 buckets by that
+// number and every bucket is sorted on its own, many at once. The result is
+// the one std::sort would give, since `less` is a strict total order.
+#ifndef VEMRA32_RECORDS_BUCKET_SORT_H_
+#define VEMRA32_RECORDS_BUCKET_SORT_H_
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/parallel.h"
+
+namespace vemra32 {
+namespace bucket_sort_detail {
+
+inline constexpr std::size_t Buckets = std::size_t{1} << 16;
+
+// Splits [0, count) into `parts` nearly equal ranges; part p is
+// [bound(p), bound(p + 1)).
+struct Split {
+  std::size_t count;
+  std::size_t parts;
+  std::size_t bound(std::size_t part) const {
+    return count / parts * part + std::min(part, count % parts);
+  }
+};
+
+// True when every neighbour pair satisfies `inOrder(previous, next)`.
+template <class Vector, class InOrder>
+bool allPairs(const Vector& entries, InOrder inOrder) {
+  Split split{entries.size(), workerCount()};
+  std::atomic<bool> holds{true};
+  parallelTasks(split.parts, [&](std::size_t part) {
+    std::size_t begin = std::max<std::size_t>(split.bound(part), 1);
+    std::size_t end = split.bound(part + 1);
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!inOrder(entries[i - 1], entries[i])) {
+        holds.store(false, std::memory_order_relaxed);
+        return;
+      }
+      if ((i & 4095) == 0 && !holds.load(std::memory_order_relaxed)) return;
+    }
+  });
+  return holds.load();
+}
+
+// Moves `entries` into `into`, grouped by bucket in bucket order, keeping the
+// order of entries within each bucket. Returns where each bucket starts
+// (Buckets + 1 bounds).
+template <class Vector, class BucketOf>
+std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf bucketOf) {
+  Split split{entries.size(), std::min<std::size_t>(workerCount(), 16)};
+  std::vector<std::size_t> next(split.parts * Buckets, 0);  // per part, per bucket
+  parallelTasks(split.parts, [&](std::size_t part) {
+    std::size_t* counts = next.data() + part * Buckets;
+    for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i)
+      ++counts[bucketOf(entries[i])];
+  });
+  std::vector<std::size_t> starts(Buckets + 1);
+  std::size_t total = 0;
+  for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
+    starts[bucket] = total;
+    for (std::size_t part = 0; part < split.parts; ++part) {
+      std::size_t count = next[part * Buckets + bucket];
+      next[part * Buckets + bucket] = total;
+      total += count;
+    }
+  }
+  starts[Buckets] = total;
+  parallelTasks(split.parts, [&](std::size_t part) {
+    std::size_t* slots = next.data() + part * Buckets;
+    for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i) {
+      into[slots[bucketOf(entries[i])]++] = entries[i];
+    }
+  });
+  return starts;
+}
+
+// Sorts every bucket of `entries`: big ones one after another, each on all
+// cores, then the rest many at a time.
+template <class Vector, class Less>
+void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less less) {
+  std::size_t big = std::max<std::size_t>(entries.size() / (2 * workerCount()), ParallelThreshold);
+  auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
+  for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
+    if (size(bucket) >= big)
+      parallelSort(entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1], less);
+  }
+  parallelRanges(Buckets, 64, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t bucket = begin; bucket < end; ++bucket) {
+      if (size(bucket) < big && size(bucket) > 1) {
+        std::sort(entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1], less);
+      }
+    }
+  });
+}
+
+}  // namespace bucket_sort_detail
+
+// Sorts `entries` by `less`, a strict total order under which an entry of a
+// lower bucketOf (0 to 65535) always comes first.
+template <class Vector, class Less, class BucketOf>
+void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
+  using namespace bucket_sort_detail;
+  using Entry = typename Vector::value_type;
+  if (entries.size() < ParallelThreshold) {
+    std::sort(entries.begin(), entries.end(), less);
+    return;
+  }
+  if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
+  if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
+    std::reverse(entries.begin(), entries.end());
+    return;
+  }
+  Vector grouped;
+  grouped.resize(entries.size());
+  std::vector<std::size_t> starts = scatter(entries, grouped, bucketOf);
+  entries = Vector();
+  sortBuckets(grouped, starts, less);
+  entries.swap(grouped);
+}
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_RECORDS_BUCKET_SORT_H_
