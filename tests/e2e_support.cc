@@ -11,7 +11,7 @@ ProcessResult runVemra(std::vector<std::string> arguments, Input input) {
   return runProcess(ProgramPath, options);
 }
 
-ProcessResult runVemra(RunOptions options) { return runProcess(ProgramPath, options); }
+ProcessResult runVemra(const RunOptions& options) { return runProcess(ProgramPath, options); }
 
 std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;

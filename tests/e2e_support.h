@@ -42,7 +42,7 @@ inline constexpr std::string_view HelpScreen =
 
 // The program with `arguments`, `input` on standard input, output captured.
 ProcessResult runVemra(std::vector<std::string> arguments, Input input = Input::nothing());
-ProcessResult runVemra(RunOptions options);
+ProcessResult runVemra(const RunOptions& options);
 
 // `lines` each followed by CR LF, as the program writes them.
 std::string dosLines(const std::vector<std::string>& lines);
