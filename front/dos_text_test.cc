@@ -1,0 +1,163 @@
+#include "front/dos_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/settings.h"
+
+namespace vemra32 {
+namespace {
+
+using namespace std::string_literals;
+
+std::string dropped(std::string text) {
+  text.resize(dropCarriageReturns(text.data(), text.size()));
+  return text;
+}
+
+std::vector<std::string> pieces(std::string_view text) {
+  std::vector<LineRef> lines;
+  splitLines(text, lines);
+  std::vector<std::string> result;
+  for (LineRef line : lines) result.emplace_back(line.in(text));
+  return result;
+}
+
+// Bytes that differ from position to position, so that a piece taken from the
+// wrong offset shows.
+std::string pattern(std::size_t length) {
+  std::string text(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 23);
+  return text;
+}
+
+TEST(DropCarriageReturns, DropsEachCrAndKeepsTheByteAfterIt) {
+  struct Case {
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain\n", "plain\n"},
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"lone\rcr", "lonecr"},
+      {"a\r\r\n", "a\r\n"},  // CR CR LF keeps one CR
+      {"\r\r\r\n", "\r\n"},  // the third CR is dropped, its LF kept
+      {"end\r", "end"},      // a CR at the end is dropped
+      {"\r", ""},
+      {"\r\r", "\r"},  // the second CR is the byte after the first
+      {"x\r\r\r", "x\r"},
+      {"\r\ra\r\rb", "\ra\rb"},
+      {"n\0u\r\0l"s, "n\0u\0l"s},  // NUL bytes are kept, also right after a CR
+      {"\r\x1a", "\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(dropped(c.input), c.expected);
+  }
+}
+
+// Byte-at-a-time statement of the rule, checked against random text with CRs
+// near each other, at the ends and far apart.
+TEST(DropCarriageReturns, AgreesWithTheByteRuleOnRandomText) {
+  auto model = [](const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == '\r') {
+        if (++i == in.size()) break;
+      }
+      out += in[i];
+    }
+    return out;
+  };
+  std::mt19937 random(12345);
+  const char alphabet[] = {'a', 'b', '\r', '\r', '\n', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 300, 'x');
+    for (char& c : text) {
+      c = random() % 4 == 0 ? alphabet[random() % sizeof alphabet]
+                            : static_cast<char>('c' + random() % 20);
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    ASSERT_EQ(dropped(text), model(text));
+  }
+}
+
+TEST(SplitLines, LinesEndAtLineFeedsWhichAreRemoved) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"\n\n", {"", ""}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},  // a last line without LF keeps all its bytes
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"nul\0in\0line\n\0\n"s, {"nul\0in\0line"s, "\0"s}},
+      {"cr\r\n", {"cr\r"}},  // a kept CR is text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(pieces(c.text), c.expected);
+  }
+}
+
+// The lengths of the pieces, for short failure messages.
+std::string lengthsOf(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += std::to_string(piece.size()) + " ";
+  return text;
+}
+
+// A line of L bytes with a line feed gives floor(L/4095)+1 pieces, without one
+// (at the end of the input) ceil(L/4095); the pieces are full 4095-byte runs,
+// then the rest.
+TEST(SplitLines, LongLinesBecomePiecesOfAtMost4095Bytes) {
+  ASSERT_EQ(MaxPieceBytes, 4095);
+  for (std::size_t length : {1, 4094, 4095, 4096, 8189, 8190, 8191, 12285, 12286}) {
+    const std::string line = pattern(length);
+    for (bool lineFeed : {true, false}) {
+      SCOPED_TRACE("length " + std::to_string(length) + (lineFeed ? " with LF" : " at the end"));
+      std::vector<std::string> expected;
+      for (std::size_t at = 0; at < length; at += 4095) expected.push_back(line.substr(at, 4095));
+      if (lineFeed && length % 4095 == 0) expected.emplace_back();
+      ASSERT_EQ(expected.size(), lineFeed ? length / 4095 + 1 : (length + 4094) / 4095);
+      if (lineFeed) expected.emplace_back("next");
+      std::vector<std::string> got = pieces(lineFeed ? line + "\nnext\n" : line);
+      EXPECT_TRUE(got == expected)
+          << "got " << lengthsOf(got) << "expected " << lengthsOf(expected);
+    }
+  }
+}
+
+TEST(SplitLines, ExactlyFullLineThenLineFeedGivesAnEmptyRecord) {
+  const std::string full(4095, 'f');
+  EXPECT_EQ(pieces(full + "\n"), (std::vector<std::string>{full, ""}));
+  EXPECT_EQ(pieces(full), (std::vector<std::string>{full}));
+}
+
+TEST(SplitLines, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
+  const std::string line(4094, 'c');
+  EXPECT_EQ(pieces(dropped(line + "\r\n")), (std::vector<std::string>{line}));
+  const std::string full(4095, 'c');
+  EXPECT_EQ(pieces(dropped(full + "\r\n")), (std::vector<std::string>{full, ""}));
+  // CRs spread through a line vanish before it is cut.
+  std::string spread;
+  for (int i = 0; i < 4094; ++i) spread += "\rc";
+  EXPECT_EQ(pieces(dropped(spread + "\r\n")), (std::vector<std::string>{line}));
+}
+
+TEST(SplitLines, AppendsToWhatTheListAlreadyHolds) {
+  std::vector<LineRef> lines{LineRef(7, 3)};
+  splitLines("ab\ncd", lines);
+  EXPECT_EQ(lines, (std::vector<LineRef>{LineRef(7, 3), LineRef(0, 2), LineRef(3, 2)}));
+}
+
+}  // namespace
+}  // namespace vemra32
