@@ -34,7 +34,7 @@ std::size_t expectedSize(int fd, off_t& position) {
 
 // Asks for huge pages for the aligned inside of a big block: far fewer page
 // faults while it is filled. Only a hint.
-void preferHugePages(char* data, std::size_t size) {
+void preferHugePages(const char* data, std::size_t size) {
   auto begin = (reinterpret_cast<std::uintptr_t>(data) + HugePageBytes - 1) & ~(HugePageBytes - 1);
   auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(HugePageBytes - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
