@@ -1,0 +1,96 @@
+#include "records/ordering_oracle.h"
+
+#include <algorithm>
+
+#include "front/dos_text.h"
+#include "listing/list_records.h"
+#include "platform/byte_sink.h"
+#include "platform/output_stream.h"
+#include "records/ordering.h"
+#include "records/record_tree.h"
+
+namespace vemra32 {
+
+std::vector<LineRef> decodeInput(std::string& bytes) {
+  bytes.resize(std::min(bytes.find(CtrlZ), bytes.size()));
+  bytes.resize(dropCarriageReturns(bytes.data(), bytes.size()));
+  std::vector<LineRef> lines;
+  splitLines(bytes, lines);
+  return lines;
+}
+
+std::string listFast(std::string_view text, const std::vector<LineRef>& lines,
+                     const Settings& settings) {
+  std::string listing;
+  StringSink sink(&listing);
+  {
+    OutputStream out(sink, Buffering::Full);
+    std::vector<LineRef> ordered = orderLines(text, lines, settings);
+    writeLines(text, ordered, settings, out);
+  }
+  return listing;
+}
+
+std::string listByTree(std::string_view text, const std::vector<LineRef>& lines,
+                       const Settings& settings) {
+  std::string listing;
+  StringSink sink(&listing);
+  {
+    OutputStream out(sink, Buffering::Full);
+    RecordTree tree(settings);
+    for (LineRef line : lines) tree.insertLine(line.in(text));
+    listRecords(tree.root(), settings, out);
+  }
+  return listing;
+}
+
+std::vector<std::string_view> listedLines(std::string_view listing, const Settings& settings) {
+  std::vector<std::string_view> result;
+  std::size_t indent = settings.virusList ? 2 : 0;
+  while (!listing.empty()) {
+    std::size_t end = listing.find("\r\n");
+    if (end == std::string_view::npos) end = listing.size();
+    result.push_back(listing.substr(std::min(indent, end), end - std::min(indent, end)));
+    listing.remove_prefix(std::min(end + 2, listing.size()));
+  }
+  return result;
+}
+
+std::string checkPermutation(std::string_view listing, std::string_view text,
+                             const std::vector<LineRef>& lines, const Settings& settings) {
+  std::vector<std::string_view> accepted;
+  for (LineRef line : lines) {
+    std::string_view bytes = line.in(text);
+    if (!settings.virusList || bytes.find(":\\") == std::string_view::npos) {
+      accepted.push_back(bytes);
+    }
+  }
+  std::vector<std::string_view> listed = listedLines(listing, settings);
+  std::sort(accepted.begin(), accepted.end());
+  std::sort(listed.begin(), listed.end());
+  if (!settings.uniqueOnly) {
+    return listed == accepted ? "" : "the listed lines are not the accepted records";
+  }
+  if (!std::includes(accepted.begin(), accepted.end(), listed.begin(), listed.end())) {
+    return "a listed line is not among the accepted records";
+  }
+  if (listed.empty() != accepted.empty()) return "records were accepted but none is listed";
+  return "";
+}
+
+std::string describeOptions(const Settings& settings) {
+  std::string options;
+  auto add = [&options](std::string_view option) {
+    if (!options.empty()) options += ' ';
+    options += option;
+  };
+  if (settings.skipFields != 0) add(std::string("+").append(std::to_string(settings.skipFields)));
+  if (settings.numericKeys) add("-n");
+  if (settings.passwordKeys) add("-p");
+  if (settings.reverseOrder) add("-r");
+  if (settings.uniqueOnly) add("-u");
+  if (settings.virusList) add("-v");
+  return options.empty() ? "(none)" : options;
+}
+
+}  // namespace vemra32

@@ -1,0 +1,310 @@
+// Differential test: the fast ordering must write exactly the bytes the
+// reference record tree writes, for every option set. Inputs are random but
+// built to make keys tie, share long prefixes, and hit the decoding rules
+// (CR, Ctrl-Z, 4095-byte pieces, NUL); seeds are fixed, so every run checks the
+// same cases.
+#include "records/ordering.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/ordering_oracle.h"
+
+namespace vemra32 {
+namespace {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+  // Uniform in [0, n); n > 0.
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(engine_() % n); }
+  std::size_t between(std::size_t low, std::size_t high) { return low + below(high - low + 1); }
+  bool percent(unsigned chance) { return below(100) < chance; }
+  char from(std::string_view bytes) { return bytes[below(bytes.size())]; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+using namespace std::string_view_literals;
+
+// Small alphabets make ties and shared prefixes frequent; each one aims at a
+// key rule: field blanks (also NUL and high bytes), password colons, DOS paths,
+// numbers.
+constexpr std::string_view Alphabets[] = {
+    "ab"sv,
+    "ab:"sv,
+    "a :\\"sv,
+    "\x84\xe1"
+    "a "sv,
+    "a\0 \t"sv,
+    "a:b\0"sv,
+    "0123456789+- "sv,
+    "01-+ \t\x0b\xff"sv,
+    "\x7f\x80!~ :"sv,
+};
+
+std::string randomWord(Random& random, std::string_view alphabet, std::size_t length) {
+  std::string word;
+  for (std::size_t i = 0; i < length; ++i) word += random.from(alphabet);
+  return word;
+}
+
+std::size_t shortLength(Random& random) {
+  switch (random.below(4)) {
+    case 0:
+      return random.below(2);
+    case 1:
+      return random.between(1, 4);
+    case 2:
+      return random.between(5, 16);
+    default:
+      return random.between(9, 24);
+  }
+}
+
+// A number key as '-n' reads it, with the blanks, signs and overflow around it.
+std::string numberLine(Random& random) {
+  std::string line;
+  if (random.percent(30)) line += random.percent(50) ? "x " : "\x84y\t";
+  line += randomWord(random, " \t\x0b\r", random.below(3));
+  if (random.percent(40)) line += random.from("+-");
+  if (random.percent(15)) line += random.from("+- ");
+  line += randomWord(random, "0123456789",
+                     random.percent(20) ? random.between(10, 12) : random.below(4));
+  if (random.percent(30)) line += randomWord(random, "0a x-", random.below(4));
+  return line;
+}
+
+// A password-file line: user, colon, a short field from a tiny alphabet, and
+// more fields; sometimes without a colon, or with an empty user.
+std::string passwordLine(Random& random) {
+  std::string line = random.percent(15) ? "" : randomWord(random, "rt", random.between(1, 2));
+  if (random.percent(10)) return line;
+  line += ':';
+  line += randomWord(random, "ab0 ", random.below(5));
+  if (random.percent(80)) line += ':' + randomWord(random, "1:x ", random.below(4));
+  return line;
+}
+
+std::string longLine(Random& random, std::string_view alphabet, std::string_view stem) {
+  std::size_t length = random.percent(80) ? random.between(4090, 4100) : random.between(8188, 8192);
+  std::string line(stem);
+  line += randomWord(random, alphabet, 4);
+  line.resize(length, random.from(alphabet));
+  if (random.percent(50)) line[random.below(line.size())] = random.from(alphabet);
+  return line;
+}
+
+// One case's input as chunks: each chunk is one line with its line end, so
+// that a failing input can be shrunk chunk by chunk.
+// `small` inputs may hold lines of about 4095 bytes and may come sorted (which
+// makes the tree a path); large ones do neither, so that the tree stays quick.
+std::vector<std::string> randomChunks(Random& random, std::size_t lineCount, bool small) {
+  std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
+  std::string stem = randomWord(random, alphabet, random.between(6, 14));
+  const unsigned longChance = small && random.percent(15) ? 20 : 0;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::string line;
+    std::size_t kind = random.below(100);
+    if (!lines.empty() && kind < 25) {
+      line = lines[random.below(lines.size())];
+    } else if (!lines.empty() && kind < 40) {
+      line = lines[random.below(lines.size())];
+      if (random.percent(50)) {
+        line += randomWord(random, alphabet, shortLength(random));
+      } else {
+        line.resize(random.below(line.size() + 1));
+      }
+    } else if (kind < 55) {
+      line = stem + randomWord(random, alphabet, shortLength(random));
+    } else if (kind < 65) {
+      line = numberLine(random);
+    } else if (kind < 75) {
+      line = passwordLine(random);
+    } else if (random.percent(longChance)) {
+      line = longLine(random, alphabet, stem);
+    } else {
+      line = randomWord(random, alphabet, shortLength(random));
+    }
+    if (random.percent(2)) line.insert(random.below(line.size() + 1), 1, '\r');
+    lines.push_back(line);
+  }
+  if (small && random.percent(5)) std::sort(lines.begin(), lines.end());
+
+  std::vector<std::string> chunks;
+  for (std::string& line : lines) {
+    std::size_t end = random.below(100);
+    line += end < 70 ? "\n" : end < 90 ? "\r\n" : end < 95 ? "\r\r\n" : end < 98 ? "" : "\n\n";
+    chunks.push_back(std::move(line));
+  }
+  if (!chunks.empty() && random.percent(10)) chunks.back().pop_back();  // no final LF
+  if (random.percent(8)) {
+    std::string tail = random.percent(50) ? "\r\x1a" : "\x1a";
+    tail += randomWord(random, "a\n\x1a", random.below(4));
+    chunks.push_back(tail);
+  } else if (random.percent(3)) {
+    chunks.push_back("\r");
+  }
+  return chunks;
+}
+
+// Every combination of the flags and of '+N' for N in -1..3.
+constexpr int OptionSets = 32 * 5;
+
+Settings optionSet(int index) {
+  int flags = index / 5;
+  return {.skipFields = index % 5 - 1,
+          .uniqueOnly = flags & 1,
+          .numericKeys = flags >> 1 & 1,
+          .reverseOrder = flags >> 2 & 1,
+          .virusList = flags >> 3 & 1,
+          .passwordKeys = flags >> 4 & 1};
+}
+
+std::string join(const std::vector<std::string>& chunks) {
+  std::string bytes;
+  for (const std::string& chunk : chunks) bytes += chunk;
+  return bytes;
+}
+
+// Empty when both orderings agree and the listing is a permutation of the
+// accepted records; otherwise a description of the first difference.
+std::string findDifference(std::string bytes, const Settings& settings) {
+  std::vector<LineRef> lines = decodeInput(bytes);
+  std::string fast = listFast(bytes, lines, settings);
+  std::string reference = listByTree(bytes, lines, settings);
+  if (fast != reference) {
+    std::vector<std::string_view> fastLines = listedLines(fast, settings);
+    std::vector<std::string_view> treeLines = listedLines(reference, settings);
+    std::size_t at = 0;
+    while (at < fastLines.size() && at < treeLines.size() && fastLines[at] == treeLines[at]) ++at;
+    auto lineAt = [at](const std::vector<std::string_view>& listed) {
+      return at < listed.size() ? std::string(listed[at]) : std::string("(end)");
+    };
+    return "listed line " + std::to_string(at) + " differs: fast \"" + lineAt(fastLines) +
+           "\", tree \"" + lineAt(treeLines) + "\" (fast lists " +
+           std::to_string(fastLines.size()) + " lines, tree " + std::to_string(treeLines.size()) +
+           ")";
+  }
+  return checkPermutation(reference, bytes, lines, settings);
+}
+
+// Bytes as C-style escapes; a run of more than five equal bytes is shown once,
+// followed by {*count}.
+std::string escape(std::string_view bytes) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t run = 1;
+    while (i + run < bytes.size() && bytes[i + run] == bytes[i]) ++run;
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    std::size_t shown = run > 5 ? 1 : run;
+    for (std::size_t k = 0; k < shown; ++k) {
+      if (byte == '\n') {
+        out += "\\n";
+      } else if (byte == '\r') {
+        out += "\\r";
+      } else if (byte == '\\' || byte == '"') {
+        out += {'\\', static_cast<char>(byte)};
+      } else if (byte >= 0x20 && byte < 0x7f) {
+        out += static_cast<char>(byte);
+      } else {
+        out += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+      }
+    }
+    if (run > 5) out += "{*" + std::to_string(run) + "}";
+    i += run;
+  }
+  return out;
+}
+
+// Drops chunks, then single bytes, as long as the case still fails, so that the
+// report shows a small input.
+std::vector<std::string> shrink(std::vector<std::string> chunks, const Settings& settings) {
+  auto fails = [&settings](const std::vector<std::string>& candidate) {
+    return !findDifference(join(candidate), settings).empty();
+  };
+  for (std::size_t i = chunks.size(); i-- > 0;) {
+    std::vector<std::string> candidate = chunks;
+    candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
+    if (fails(candidate)) chunks = std::move(candidate);
+  }
+  if (join(chunks).size() > 4096) return chunks;
+  for (std::size_t c = 0; c < chunks.size(); ++c) {
+    for (std::size_t i = chunks[c].size(); i-- > 0;) {
+      std::vector<std::string> candidate = chunks;
+      candidate[c].erase(i, 1);
+      if (fails(candidate)) chunks = std::move(candidate);
+    }
+  }
+  return chunks;
+}
+
+struct Outcome {
+  int cases = 0;
+  int failures = 0;
+};
+
+// Runs one case and reports it in full when it fails; only the first few
+// failures are shrunk and shown.
+void runCase(std::uint64_t seed, const Settings& settings, const std::vector<std::string>& chunks,
+             Outcome& outcome) {
+  ++outcome.cases;
+  std::string bytes = join(chunks);
+  std::string difference = findDifference(bytes, settings);
+  if (difference.empty()) return;
+  if (++outcome.failures > 5) return;
+  std::vector<std::string> small = shrink(chunks, settings);
+  std::string smallBytes = join(small);
+  std::string shown = escape(bytes);
+  if (bytes.size() > 2000)
+    shown = std::to_string(bytes.size()) + " bytes, regenerate from the seed";
+  ADD_FAILURE() << "seed " << seed << ", options " << describeOptions(settings) << "\n  input: \""
+                << shown << "\"\n  shrunk: \"" << escape(smallBytes) << "\"\n  "
+                << findDifference(smallBytes, settings);
+}
+
+TEST(OrderingDifferential, SmallInputsUnderEveryOptionSet) {
+  constexpr int CasesPerOptionSet = 25;
+  Outcome outcome;
+  for (int i = 0; i < OptionSets * CasesPerOptionSet; ++i) {
+    std::uint64_t seed = 0x5eed0000u + static_cast<std::uint64_t>(i);
+    Random random(seed);
+    std::size_t lineCount = random.percent(80) ? random.below(40) : random.between(40, 300);
+    runCase(seed, optionSet(i % OptionSets), randomChunks(random, lineCount, true), outcome);
+  }
+  EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
+}
+
+// Above ParallelThreshold records the fast ordering sorts and scans on several
+// threads; its output must not change.
+TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
+  const Settings optionSets[] = {
+      {},
+      {.reverseOrder = 1},
+      {.skipFields = 1, .uniqueOnly = 1},
+      {.numericKeys = 1},
+      {.uniqueOnly = 1, .numericKeys = 1, .reverseOrder = 1},
+      {.passwordKeys = 1},
+      {.uniqueOnly = 1, .reverseOrder = 1, .passwordKeys = 1},
+      {.skipFields = 1, .virusList = 1, .passwordKeys = 1},
+  };
+  Outcome outcome;
+  std::uint64_t seed = 0x1a46e000u;
+  for (const Settings& settings : optionSets) {
+    Random random(++seed);
+    runCase(seed, settings, randomChunks(random, 40000, false), outcome);
+  }
+  EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
+}
+
+}  // namespace
+}  // namespace vemra32
