@@ -23,6 +23,7 @@ std::vector<std::string> pieces(std::string_view text) {
   std::vector<LineRef> lines;
   splitLines(text, lines);
   std::vector<std::string> result;
+  result.reserve(lines.size());
   for (LineRef line : lines) result.emplace_back(line.in(text));
   return result;
 }

@@ -122,7 +122,7 @@ TEST(ListRecords, ByteOrderListingIsAStableSortByKey) {
     std::vector<std::string> lines(random() % 40);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lines[i] = std::to_string(i);  // a first field that tells equal keys apart
-      for (int w = random() % 4; w >= 0; --w) lines[i].append(" ").append(words[random() % 7]);
+      for (auto w = random() % 4; w >= 0; --w) lines[i].append(" ").append(words[random() % 7]);
     }
     auto keyOf = [&](const std::string& line) { return skipKeyFields(line, settings.skipFields); };
     std::vector<std::string> sorted = lines;
@@ -182,7 +182,7 @@ class PathTree {
       if (i > 0) (descendingInput ? records_[i - 1].less : records_[i - 1].greater) = &records_[i];
     }
   }
-  const SortRecord* root() const { return records_.empty() ? nullptr : &records_[0]; }
+  const SortRecord* root() const { return records_.empty() ? nullptr : records_.data(); }
 
  private:
   std::vector<SortRecord> records_;
