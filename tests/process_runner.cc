@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ struct ChildPlan {
   int stdinFd;   // -1: per options.input
   int stdoutFd;  // -1: open options.output.path
   int stderrFd;  // -1: same as stdout
+  cpu_set_t cpus;
+  bool pinned = false;
 };
 
 void writeAll(int fd, const char* text) {
@@ -156,6 +159,9 @@ void limit(int resource, std::optional<rlim_t> bytes, const char* name) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+  if (plan.pinned && ::sched_setaffinity(0, sizeof plan.cpus, &plan.cpus) != 0) {
+    childFailed("sched_setaffinity");
+  }
   limit(RLIMIT_AS, options.addressSpaceLimit, "setrlimit RLIMIT_AS");
   limit(RLIMIT_STACK, options.stackLimit, "setrlimit RLIMIT_STACK");
   ::execv(plan.argv[0], plan.argv.data());
@@ -229,13 +235,28 @@ class SigpipeBlock {
   sigset_t previous_;
 };
 
+// The first `count` CPUs this process may run on.
+bool chooseCpus(int count, cpu_set_t& chosen) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  CPU_ZERO(&chosen);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) fail("sched_getaffinity");
+  for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &chosen);
+    --count;
+  }
+  return true;
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::string& program, const RunOptions& options) {
   SigpipeBlock sigpipeBlock;
   std::vector<std::string> argumentCopies{program};
   argumentCopies.insert(argumentCopies.end(), options.arguments.begin(), options.arguments.end());
-  ChildPlan plan{{}, &options, -1, -1, -1};
+  ChildPlan plan{{}, &options, -1, -1, -1, {}, false};
+  if (options.cpus) plan.pinned = chooseCpus(*options.cpus, plan.cpus);
   for (std::string& argument : argumentCopies) plan.argv.push_back(argument.data());
   plan.argv.push_back(nullptr);
 

@@ -73,9 +73,12 @@ struct RunOptions {
   // that the interleaving of both can be checked in ProcessResult::out or in
   // the file of Output::toPath.
   bool stderrToStdout = false;
-  std::optional<rlim_t> addressSpaceLimit;   // RLIMIT_AS, bytes
-  std::optional<rlim_t> stackLimit;          // RLIMIT_STACK, bytes
-  std::string workingDirectory;              // empty: the caller's
+  std::optional<rlim_t> addressSpaceLimit;  // RLIMIT_AS, bytes
+  std::optional<rlim_t> stackLimit;         // RLIMIT_STACK, bytes
+  std::string workingDirectory;             // empty: the caller's
+  // Runs the child on only this many of the caller's CPUs (sched_setaffinity),
+  // which also limits how many threads a thread pool starts.
+  std::optional<int> cpus;
   std::chrono::milliseconds timeout{60000};  // then the child is killed
 };
 
