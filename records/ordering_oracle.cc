@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "front/decode_records.h"
 #include "front/dos_text.h"
 #include "listing/list_records.h"
 #include "platform/byte_sink.h"
@@ -11,34 +12,44 @@
 
 namespace vemra32 {
 
-std::vector<LineRef> decodeInput(std::string& bytes) {
-  bytes.resize(std::min(bytes.find(CtrlZ), bytes.size()));
-  bytes.resize(dropCarriageReturns(bytes.data(), bytes.size()));
-  std::vector<LineRef> lines;
-  splitLines(bytes, lines);
-  return lines;
+namespace {
+
+void cutAtCtrlZ(std::string& raw) { raw.resize(std::min(raw.find(CtrlZ), raw.size())); }
+
+}  // namespace
+
+DecodedInput decodeAsProgram(std::string raw) {
+  cutAtCtrlZ(raw);
+  std::vector<LineRef> lines = decodeRecords(raw.data(), raw.size());
+  return {std::move(raw), std::move(lines)};
 }
 
-std::string listFast(std::string_view text, const std::vector<LineRef>& lines,
-                     const Settings& settings) {
+DecodedInput decodeSerially(std::string raw) {
+  cutAtCtrlZ(raw);
+  raw.resize(dropCarriageReturns(raw.data(), raw.size()));
+  std::vector<LineRef> lines;
+  splitLines(raw, lines);
+  return {std::move(raw), std::move(lines)};
+}
+
+std::string listFast(const DecodedInput& input, const Settings& settings) {
   std::string listing;
   StringSink sink(&listing);
   {
     OutputStream out(sink, Buffering::Full);
-    std::vector<LineRef> ordered = orderLines(text, lines, settings);
-    writeLines(text, ordered, settings, out);
+    std::vector<LineRef> ordered = orderLines(input.text, input.lines, settings);
+    writeLines(input.text, ordered, settings, out);
   }
   return listing;
 }
 
-std::string listByTree(std::string_view text, const std::vector<LineRef>& lines,
-                       const Settings& settings) {
+std::string listByTree(const DecodedInput& input, const Settings& settings) {
   std::string listing;
   StringSink sink(&listing);
   {
     OutputStream out(sink, Buffering::Full);
     RecordTree tree(settings);
-    for (LineRef line : lines) tree.insertLine(line.in(text));
+    for (LineRef line : input.lines) tree.insertLine(line.in(input.text));
     listRecords(tree.root(), settings, out);
   }
   return listing;
@@ -56,11 +67,11 @@ std::vector<std::string_view> listedLines(std::string_view listing, const Settin
   return result;
 }
 
-std::string checkPermutation(std::string_view listing, std::string_view text,
-                             const std::vector<LineRef>& lines, const Settings& settings) {
+std::string checkPermutation(std::string_view listing, const DecodedInput& input,
+                             const Settings& settings) {
   std::vector<std::string_view> accepted;
-  for (LineRef line : lines) {
-    std::string_view bytes = line.in(text);
+  for (LineRef line : input.lines) {
+    std::string_view bytes = line.in(input.text);
     if (!settings.virusList || bytes.find(":\\") == std::string_view::npos) {
       accepted.push_back(bytes);
     }

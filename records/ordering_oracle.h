@@ -1,7 +1,7 @@
 // Test support for checking the fast ordering against the record tree: decodes
-// raw input bytes the way the program does and lists the decoded records both
-// ways, so that callers can compare the bytes. Used by the differential test
-// and the ordering fuzz target; not part of the program.
+// raw input bytes and lists the records both ways, so that callers can compare
+// the bytes. Used by the differential test and the ordering fuzz target; not
+// part of the program.
 #ifndef VEMRA32_RECORDS_ORDERING_ORACLE_H_
 #define VEMRA32_RECORDS_ORDERING_ORACLE_H_
 
@@ -14,30 +14,35 @@
 
 namespace vemra32 {
 
-// Decodes `bytes` in place as DOS text: cuts it at the first Ctrl-Z, drops the
-// carriage returns, and returns its records in input order, pointing into the
-// decoded `bytes`.
-std::vector<LineRef> decodeInput(std::string& bytes);
+// Decoded input: the text store and its records in input order.
+struct DecodedInput {
+  std::string text;
+  std::vector<LineRef> lines;
+};
+
+// Both decode raw input as DOS text, cut at the first Ctrl-Z (where reading
+// stops): the program's way (decodeRecords, in pieces on all cores for large
+// inputs), and the plain serial way (dropCarriageReturns, then splitLines).
+DecodedInput decodeAsProgram(std::string raw);
+DecodedInput decodeSerially(std::string raw);
 
 // The listing the program writes: orderLines, then writeLines, as DOS text.
-std::string listFast(std::string_view text, const std::vector<LineRef>& lines,
-                     const Settings& settings);
+std::string listFast(const DecodedInput& input, const Settings& settings);
 
 // The listing of the reference tree: every record through insertLine, then
 // listRecords, as DOS text.
-std::string listByTree(std::string_view text, const std::vector<LineRef>& lines,
-                       const Settings& settings);
+std::string listByTree(const DecodedInput& input, const Settings& settings);
 
 // The lines of a listing: its CR LF line ends and, with virusList, the
 // two-space indent removed.
 std::vector<std::string_view> listedLines(std::string_view listing, const Settings& settings);
 
-// Empty when the lines of `listing` are the accepted records (all lines but,
+// Empty when the lines of `listing` are the accepted records (all records but,
 // with virusList, those naming a DOS path) in some order; with uniqueOnly,
 // some of them (none only when none was accepted). Otherwise says what is
 // wrong.
-std::string checkPermutation(std::string_view listing, std::string_view text,
-                             const std::vector<LineRef>& lines, const Settings& settings);
+std::string checkPermutation(std::string_view listing, const DecodedInput& input,
+                             const Settings& settings);
 
 // The options as they would be written on the command line, e.g. "+2 -n -r".
 std::string describeOptions(const Settings& settings);

@@ -156,6 +156,49 @@ std::vector<std::string> randomChunks(Random& random, std::size_t lineCount, boo
   return chunks;
 }
 
+// Many records drawn from a few distinct lines, in byte order or its reverse:
+// the fast ordering recognises ordered input, and the tree stays as shallow as
+// the number of distinct lines.
+std::vector<std::string> presortedChunks(Random& random, std::size_t lineCount, bool descending) {
+  std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
+  std::string stem = randomWord(random, alphabet, random.between(6, 14));
+  std::vector<std::string> pool;
+  for (int i = 0; i < 150; ++i) {
+    std::size_t kind = random.below(3);
+    pool.push_back(kind == 0   ? numberLine(random)
+                   : kind == 1 ? passwordLine(random)
+                               : stem + randomWord(random, alphabet, shortLength(random)));
+  }
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < lineCount; ++i) lines.push_back(pool[random.below(pool.size())]);
+  std::sort(lines.begin(), lines.end());
+  if (descending) std::reverse(lines.begin(), lines.end());
+  for (std::string& line : lines) line += random.percent(80) ? "\n" : "\r\n";
+  return lines;
+}
+
+// Over 4 MiB of long lines (cut into 4095-byte pieces), so that the program
+// decodes the input in pieces on several threads.
+std::vector<std::string> longLineChunks(Random& random, std::size_t lineCount) {
+  std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
+  std::vector<std::string> pool;
+  for (int i = 0; i < 200; ++i) {
+    std::string line = randomWord(random, alphabet, random.between(0, 12));
+    line.resize(random.between(3000, 9000), random.from(alphabet));
+    if (random.percent(30)) line.insert(random.below(line.size()), 1, '\r');
+    pool.push_back(line);
+  }
+  std::vector<std::string> chunks;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::size_t end = random.below(10);
+    chunks.push_back(pool[random.below(pool.size())] + (end < 6   ? "\n"
+                                                        : end < 8 ? "\r\n"
+                                                        : end < 9 ? "\r\r\n"
+                                                                  : ""));
+  }
+  return chunks;
+}
+
 // Every combination of the flags and of '+N' for N in -1..3.
 constexpr int OptionSets = 32 * 5;
 
@@ -175,12 +218,13 @@ std::string join(const std::vector<std::string>& chunks) {
   return bytes;
 }
 
-// Empty when both orderings agree and the listing is a permutation of the
-// accepted records; otherwise a description of the first difference.
-std::string findDifference(std::string bytes, const Settings& settings) {
-  std::vector<LineRef> lines = decodeInput(bytes);
-  std::string fast = listFast(bytes, lines, settings);
-  std::string reference = listByTree(bytes, lines, settings);
+// Empty when the program's decoding and ordering write what the serial
+// decoding and the reference tree write, and that listing is a permutation of
+// the accepted records; otherwise a description of the first difference.
+std::string findDifference(const std::string& bytes, const Settings& settings) {
+  DecodedInput decoded = decodeSerially(bytes);
+  std::string fast = listFast(decodeAsProgram(bytes), settings);
+  std::string reference = listByTree(decoded, settings);
   if (fast != reference) {
     std::vector<std::string_view> fastLines = listedLines(fast, settings);
     std::vector<std::string_view> treeLines = listedLines(reference, settings);
@@ -194,7 +238,7 @@ std::string findDifference(std::string bytes, const Settings& settings) {
            std::to_string(fastLines.size()) + " lines, tree " + std::to_string(treeLines.size()) +
            ")";
   }
-  return checkPermutation(reference, bytes, lines, settings);
+  return checkPermutation(reference, decoded, settings);
 }
 
 // Bytes as C-style escapes; a run of more than five equal bytes is shown once,
@@ -226,20 +270,28 @@ std::string escape(std::string_view bytes) {
   return out;
 }
 
-// Drops chunks, then single bytes, as long as the case still fails, so that the
-// report shows a small input.
+// Drops blocks of chunks (halving the block size), then single bytes, as long
+// as the case still fails, so that the report shows a small input. A budget of
+// attempts bounds the time spent on large inputs.
 std::vector<std::string> shrink(std::vector<std::string> chunks, const Settings& settings) {
-  auto fails = [&settings](const std::vector<std::string>& candidate) {
-    return !findDifference(join(candidate), settings).empty();
+  int budget = 3000;
+  auto fails = [&settings, &budget](const std::vector<std::string>& candidate) {
+    return budget-- > 0 && !findDifference(join(candidate), settings).empty();
   };
-  for (std::size_t i = chunks.size(); i-- > 0;) {
-    std::vector<std::string> candidate = chunks;
-    candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
-    if (fails(candidate)) chunks = std::move(candidate);
+  for (std::size_t block = std::max<std::size_t>(chunks.size() / 2, 1); budget > 0; block /= 2) {
+    for (std::size_t at = chunks.size(); at > 0 && budget > 0;) {
+      std::size_t from = at > block ? at - block : 0;
+      std::vector<std::string> candidate = chunks;
+      candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(from),
+                      candidate.begin() + static_cast<std::ptrdiff_t>(at));
+      if (fails(candidate)) chunks = std::move(candidate);
+      at = from;
+    }
+    if (block == 1) break;
   }
   if (join(chunks).size() > 4096) return chunks;
   for (std::size_t c = 0; c < chunks.size(); ++c) {
-    for (std::size_t i = chunks[c].size(); i-- > 0;) {
+    for (std::size_t i = chunks[c].size(); i-- > 0 && budget > 0;) {
       std::vector<std::string> candidate = chunks;
       candidate[c].erase(i, 1);
       if (fails(candidate)) chunks = std::move(candidate);
@@ -285,7 +337,8 @@ TEST(OrderingDifferential, SmallInputsUnderEveryOptionSet) {
 }
 
 // Above ParallelThreshold records the fast ordering sorts and scans on several
-// threads; its output must not change.
+// threads, and above some megabytes the input is decoded in pieces; the output
+// must not change.
 TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
   const Settings optionSets[] = {
       {},
@@ -302,6 +355,14 @@ TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
   for (const Settings& settings : optionSets) {
     Random random(++seed);
     runCase(seed, settings, randomChunks(random, 40000, false), outcome);
+  }
+  for (const Settings& settings : optionSets) {
+    Random random(++seed);
+    runCase(seed, settings, presortedChunks(random, 40000, random.percent(50)), outcome);
+  }
+  for (const Settings& settings : {optionSets[0], optionSets[2], optionSets[6]}) {
+    Random random(++seed);
+    runCase(seed, settings, longLineChunks(random, 1000), outcome);
   }
   EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
 }
