@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -122,7 +123,8 @@ TEST(ListRecords, ByteOrderListingIsAStableSortByKey) {
     std::vector<std::string> lines(random() % 40);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lines[i] = std::to_string(i);  // a first field that tells equal keys apart
-      for (auto w = random() % 4; w >= 0; --w) lines[i].append(" ").append(words[random() % 7]);
+      for (int w = static_cast<int>(random() % 4); w >= 0; --w)
+        lines[i].append(" ").append(words[random() % 7]);
     }
     auto keyOf = [&](const std::string& line) { return skipKeyFields(line, settings.skipFields); };
     std::vector<std::string> sorted = lines;
@@ -262,6 +264,76 @@ TEST(ListRecords, ChainOfThreeHundredThousandEqualKeysAtAnyDepth) {
   });
   EXPECT_TRUE(all == expected) << "listed " << all.size() << " of " << expected.size() << " bytes";
   EXPECT_EQ(unique, "high 9\r\nfirst 0\r\nlow -\r\n");
+}
+
+}  // namespace
+}  // namespace vemra32
+
+namespace vemra32 {
+namespace {
+
+// Lines of many lengths (empty and full 4095-byte ones among them) in one
+// text, and the order in which to write them: back to front, so that output
+// that followed the text instead of the order would show.
+struct LineSet {
+  std::string text;
+  std::vector<LineRef> order;
+};
+
+LineSet lineSet(std::size_t count) {
+  LineSet set;
+  std::mt19937 random(7);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t length = i % 1000 == 0 ? 4095 : random() % 300;
+    std::string line(length, static_cast<char>('a' + i % 26));
+    if (length > 2) line[1] = '\0';
+    set.order.emplace_back(set.text.size(), static_cast<std::uint32_t>(length));
+    set.text += line + "\n";
+  }
+  std::reverse(set.order.begin(), set.order.end());
+  return set;
+}
+
+TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
+  // Small inputs are written line by line, large ones in assembled batches.
+  for (std::size_t count : {std::size_t{0}, std::size_t{10}, std::size_t{200'000}}) {
+    const LineSet set = lineSet(count);
+    for (std::int32_t virus : {0, 1}) {
+      SCOPED_TRACE(std::to_string(count) + " lines, virus list " + std::to_string(virus));
+      std::string expected;
+      for (LineRef line : set.order) {
+        expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+      }
+      std::string bytes;
+      StringSink sink(&bytes);
+      OutputStream out(sink, Buffering::Full);
+      writeLines(set.text, set.order, Settings{.virusList = virus}, out);
+      ASSERT_TRUE(out.flush());
+      EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
+    }
+  }
+}
+
+// Counts its calls and fails every one.
+class FailingSink : public ByteSink {
+ public:
+  int write(const char*, std::size_t) override {
+    ++calls;
+    return ENOSPC;
+  }
+  int calls = 0;
+};
+
+TEST(WriteLines, StopsAtTheFirstFailedWrite) {
+  for (std::size_t count : {std::size_t{10}, std::size_t{200'000}}) {
+    SCOPED_TRACE(std::to_string(count) + " lines");
+    const LineSet set = lineSet(count);
+    FailingSink sink;
+    OutputStream out(sink, Buffering::Line);
+    writeLines(set.text, set.order, {}, out);
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_EQ(sink.calls, 1);
+  }
 }
 
 }  // namespace
