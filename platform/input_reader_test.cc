@@ -170,6 +170,15 @@ TEST(ReadUntil, ReadsFromTheCurrentPosition) {
   TextStore store;
   EXPECT_EQ(readUntil(file.fd(), CtrlZ, store), 0);
   EXPECT_EQ(store.view(), "kept\n");
+
+  const std::string big = numberedText(9u << 20);
+  TempFile bigFile(big);
+  ASSERT_GE(bigFile.fd(), 0);
+  ASSERT_EQ(::lseek(bigFile.fd(), 12345, SEEK_SET), 12345);
+  TextStore bigStore;
+  EXPECT_EQ(readUntil(bigFile.fd(), CtrlZ, bigStore), 0);
+  EXPECT_TRUE(bigStore.view() == std::string_view(big).substr(12345))
+      << "stored " << bigStore.size();
 }
 
 TEST(ReadUntil, AReadErrorReturnsItsErrno) {
