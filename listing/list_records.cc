@@ -13,7 +13,7 @@ std::string_view indentOf(const Settings& settings) { return settings.virusList 
 
 // Output is assembled in batches of about BatchBytes, each cut into windows
 // of about WindowBytes that are filled in parallel and written in order.
-constexpr std::size_t BatchBytes = std::size_t{1} << 23;
+constexpr std::size_t BatchBytes = std::size_t{1} << 22;
 constexpr std::size_t WindowBytes = std::size_t{1} << 18;
 
 struct Window {
@@ -43,11 +43,26 @@ std::size_t planBatch(std::span<const LineRef> lines, std::size_t first, std::si
   return bytes;
 }
 
+// Copies `size` bytes with fixed-size moves: lines are short, and a generic
+// copy of a size known only at run time starts slowly.
+char* copyBytes(char* to, const char* from, std::size_t size) {
+  char* end = to + size;
+  for (; size >= 16; size -= 16, to += 16, from += 16) std::memcpy(to, from, 16);
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(end - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(end - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+  return end;
+}
+
 char* appendLine(char* at, std::string_view indent, std::string_view line) {
-  std::memcpy(at, indent.data(), indent.size());
-  at += indent.size();
-  std::memcpy(at, line.data(), line.size());
-  at += line.size();
+  at = copyBytes(at, indent.data(), indent.size());
+  at = copyBytes(at, line.data(), line.size());
   *at++ = '\r';
   *at++ = '\n';
   return at;

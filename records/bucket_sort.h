@@ -51,12 +51,12 @@ bool allPairs(const Vector& entries, InOrder inOrder) {
 // Moves `entries` into `into`, grouped by bucket in bucket order, keeping the
 // order of entries within each bucket. Returns where each bucket starts
 // (Buckets + 1 bounds).
-template <class Vector, class BucketOf>
+template <class Count, class Vector, class BucketOf>
 std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf bucketOf) {
   Split split{entries.size(), std::min<std::size_t>(workerCount(), 16)};
-  std::vector<std::size_t> next(split.parts * Buckets, 0);  // per part, per bucket
+  std::vector<Count> next(split.parts * Buckets, 0);  // per part, per bucket
   parallelTasks(split.parts, [&](std::size_t part) {
-    std::size_t* counts = next.data() + part * Buckets;
+    Count* counts = next.data() + part * Buckets;
     for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i)
       ++counts[bucketOf(entries[i])];
   });
@@ -66,13 +66,13 @@ std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf b
     starts[bucket] = total;
     for (std::size_t part = 0; part < split.parts; ++part) {
       std::size_t count = next[part * Buckets + bucket];
-      next[part * Buckets + bucket] = total;
+      next[part * Buckets + bucket] = static_cast<Count>(total);
       total += count;
     }
   }
   starts[Buckets] = total;
   parallelTasks(split.parts, [&](std::size_t part) {
-    std::size_t* slots = next.data() + part * Buckets;
+    Count* slots = next.data() + part * Buckets;
     for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i) {
       into[slots[bucketOf(entries[i])]++] = entries[i];
     }
@@ -118,7 +118,10 @@ void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
   }
   Vector grouped;
   grouped.resize(entries.size());
-  std::vector<std::size_t> starts = scatter(entries, grouped, bucketOf);
+  // Positions fit 32 bits for all but giant inputs: a smaller table.
+  std::vector<std::size_t> starts = entries.size() <= UINT32_MAX
+                                        ? scatter<std::uint32_t>(entries, grouped, bucketOf)
+                                        : scatter<std::size_t>(entries, grouped, bucketOf);
   entries = Vector();
   sortBuckets(grouped, starts, less);
   entries.swap(grouped);

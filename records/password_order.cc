@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/fatal.h"
 #include "platform/parallel.h"
+#include "platform/raw_vector.h"
+#include "records/bucket_sort.h"
 #include "records/compare.h"
 #include "records/key_rules.h"
 #include "records/sort_entry.h"
@@ -14,19 +17,73 @@ namespace {
 constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t Grain = 4096;
 
-struct PrefixEntry {
-  SortEntry entry;
-  std::uint32_t index;       // input position
-  std::int32_t fieldLength;  // the comparison length this record brings
+// One record while the order is worked out; its line is lines[index].
+struct PasswordEntry {
+  std::uint64_t head;         // first eight key bytes, big-endian, zero-padded
+  std::uint32_t index;        // input position
+  std::uint16_t keyOffset;    // where the key starts within the line
+  std::uint16_t fieldLength;  // the comparison length this record brings
 };
 
-// Minimum over ranges of ranks; every rank is set at most once, to a value
-// larger than any set before.
+// Reads the keys of entries through the lines they came from.
+struct Keys {
+  std::string_view text;
+  const std::vector<LineRef>& lines;
+
+  std::string_view of(const PasswordEntry& entry) const {
+    return lines[entry.index].in(text).substr(entry.keyOffset);
+  }
+  // Byte order of the whole keys, known to agree in their heads.
+  int tails(const PasswordEntry& a, const PasswordEntry& b) const {
+    std::string_view keyA = of(a);
+    std::string_view keyB = of(b);
+    std::size_t skip = std::min<std::size_t>({8, keyA.size(), keyB.size()});
+    return compareBytes(keyA.substr(skip), keyB.substr(skip));
+  }
+  bool sameKey(const PasswordEntry& a, const PasswordEntry& b) const {
+    return a.head == b.head && tails(a, b) == 0;
+  }
+  // The prefix comparison of `placing` against `placed`, by the heads when
+  // they decide it.
+  int prefixOrder(const PasswordEntry& placing, const PasswordEntry& placed) const {
+    std::uint32_t length = placing.fieldLength;
+    if (length == 0) return 0;
+    int shift = 64 - 8 * static_cast<int>(std::min<std::uint32_t>(length, 8));
+    std::uint64_t a = placing.head >> shift;
+    std::uint64_t b = placed.head >> shift;
+    if (a != b) return a < b ? -1 : 1;
+    if (length > 8)
+      return comparePrefix(of(placing), of(placed), static_cast<std::int32_t>(length));
+    std::size_t cutA = std::min<std::size_t>(of(placing).size(), length);
+    std::size_t cutB = std::min<std::size_t>(of(placed).size(), length);
+    return cutA < cutB ? -1 : (cutA > cutB ? 1 : 0);
+  }
+};
+
+// Whole-key order, equal keys in input order: a strict total order.
+struct WholeKeyLess {
+  const Keys* keys;
+  bool operator()(const PasswordEntry& a, const PasswordEntry& b) const {
+    if (a.head != b.head) return a.head < b.head;
+    int order = keys->tails(a, b);
+    if (order != 0) return order < 0;
+    return a.index < b.index;
+  }
+};
+
+struct TopHeadBits {
+  std::uint32_t operator()(const PasswordEntry& entry) const {
+    return static_cast<std::uint32_t>(entry.head >> 48);
+  }
+};
+
+// Minimum over ranges of positions; every position is set at most once, to a
+// value larger than any set before.
 class RangeMinimum {
  public:
   explicit RangeMinimum(std::size_t size) : size_(size), tree_(2 * size, None) {}
 
-  std::uint32_t at(std::size_t rank) const { return tree_[size_ + rank]; }
+  std::uint32_t at(std::size_t position) const { return tree_[size_ + position]; }
 
   std::uint32_t minimum(std::size_t begin, std::size_t end) const {
     std::uint32_t best = None;
@@ -39,8 +96,8 @@ class RangeMinimum {
 
   // Since values only grow, an ancestor that holds a value already holds the
   // smaller one.
-  void set(std::size_t rank, std::uint32_t value) {
-    std::size_t node = size_ + rank;
+  void set(std::size_t position, std::uint32_t value) {
+    std::size_t node = size_ + position;
     tree_[node] = value;
     for (node >>= 1; node >= 1 && tree_[node] == None; node >>= 1) tree_[node] = value;
   }
@@ -50,29 +107,29 @@ class RangeMinimum {
   std::vector<std::uint32_t> tree_;
 };
 
-std::vector<PrefixEntry> makeEntries(std::string_view text, const std::vector<LineRef>& lines,
+RawVector<PasswordEntry> makeEntries(std::string_view text, const std::vector<LineRef>& lines,
                                      const Settings& settings) {
-  std::vector<PrefixEntry> entries(lines.size());
+  RawVector<PasswordEntry> entries;
+  entries.resize(lines.size());
   parallelRanges(lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       std::string_view line = lines[i].in(text);
       KeyLocation location = locateKey(line, settings);
-      auto keyOffset = static_cast<std::uint32_t>(location.key.data() - line.data());
-      entries[i] = {{byteHead(location.key), placeOf(lines[i], keyOffset)},
-                    static_cast<std::uint32_t>(i),
-                    location.passwordKeyLength};
+      entries[i] = {byteHead(location.key), static_cast<std::uint32_t>(i),
+                    static_cast<std::uint16_t>(location.key.data() - line.data()),
+                    static_cast<std::uint16_t>(location.passwordKeyLength)};
     }
   });
   return entries;
 }
 
-// Where each record stands among the distinct whole keys, and the range of
-// ranks whose keys it matches when both are cut to its field length.
-struct RankRanges {
-  std::vector<std::uint32_t> rank;   // by input position
-  std::vector<std::uint32_t> first;  // first matching rank
-  std::vector<std::uint32_t> last;   // one past the last matching rank
-  std::size_t distinctKeys = 0;
+// Where each record stands in the sorted order: the first position of its
+// own key, and the positions whose keys it matches when both are cut to its
+// field length (always a run around its own position).
+struct Ranges {
+  std::vector<std::uint32_t> own;    // by input position
+  std::vector<std::uint32_t> first;  // first matching position
+  std::vector<std::uint32_t> last;   // one past the last matching position
 };
 
 // The first position in [low, high) where `fits` turns false, for a `fits`
@@ -97,43 +154,103 @@ std::size_t gallopUp(std::size_t low, std::size_t high, Fits fits) {
   return low;
 }
 
-RankRanges rankRanges(const std::vector<PrefixEntry>& sorted, const char* text) {
+// The first position of the run around `at` where `fits` holds, searched
+// downward.
+template <class Fits>
+std::size_t gallopDown(std::size_t at, Fits fits) {
+  return at + 1 - gallopUp(0, at + 1, [&](std::size_t back) { return fits(at - back); });
+}
+
+Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys) {
   std::size_t count = sorted.size();
-  RankRanges ranges;
-  ranges.rank.resize(count);
+  Ranges ranges;
+  ranges.own.resize(count);
   ranges.first.resize(count);
   ranges.last.resize(count);
-  std::vector<std::uint32_t> keyAt;  // rank -> position in `sorted`
-  std::vector<std::uint32_t> rankAt(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i == 0 || compareBytes(sorted[i - 1].entry.key(text), sorted[i].entry.key(text)) != 0) {
-      keyAt.push_back(static_cast<std::uint32_t>(i));
-    }
-    rankAt[i] = static_cast<std::uint32_t>(keyAt.size() - 1);
-  }
-  std::size_t distinct = keyAt.size();
   parallelRanges(count, Grain, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const PrefixEntry& record = sorted[i];
-      std::string_view key = record.entry.key(text);
-      auto order = [&](std::size_t rank) {
-        return comparePrefix(key, sorted[keyAt[rank]].entry.key(text), record.fieldLength);
-      };
-      std::size_t own = rankAt[i];
-      // Ranks below `own` match while the record is not greater; ranks above
-      // while it is not smaller. Mirror the lower side to search it upward.
-      std::size_t below =
-          own -
-          (gallopUp(0, own + 1, [&](std::size_t back) { return order(own - back) == 0; }) - 1);
-      std::size_t above =
-          gallopUp(own, distinct, [&](std::size_t rank) { return order(rank) == 0; });
-      ranges.rank[record.index] = static_cast<std::uint32_t>(own);
-      ranges.first[record.index] = static_cast<std::uint32_t>(below);
-      ranges.last[record.index] = static_cast<std::uint32_t>(above);
+    for (std::size_t s = begin; s < end; ++s) {
+      const PasswordEntry& record = sorted[s];
+      auto matches = [&](std::size_t p) { return keys.prefixOrder(record, sorted[p]) == 0; };
+      auto same = [&](std::size_t p) { return keys.sameKey(record, sorted[p]); };
+      ranges.own[record.index] = static_cast<std::uint32_t>(gallopDown(s, same));
+      ranges.first[record.index] = static_cast<std::uint32_t>(gallopDown(s, matches));
+      ranges.last[record.index] = static_cast<std::uint32_t>(gallopUp(s, count, matches));
     }
   });
-  ranges.distinctKeys = distinct;
   return ranges;
+}
+
+// Walks the input in order: a record joins the chain of the earliest tree
+// record in its range, or becomes the tree record at its own position.
+// Returns the tree record each record joined (None for tree records).
+std::vector<std::uint32_t> placeRecords(Ranges& ranges, RangeMinimum& treeRecords) {
+  std::vector<std::uint32_t> chainOf = std::move(ranges.first);
+  std::size_t count = chainOf.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t joined = treeRecords.minimum(chainOf[i], ranges.last[i]);
+    if (joined == None) treeRecords.set(ranges.own[i], static_cast<std::uint32_t>(i));
+    chainOf[i] = joined;
+  }
+  return chainOf;
+}
+
+// The records of every chain, in input order: members[chainStart[t] ..
+// chainStart[t + 1]) follow tree record t. Reuses the storage given.
+void groupChains(const std::vector<std::uint32_t>& chainOf, std::vector<std::uint32_t>& chainStart,
+                 std::vector<std::uint32_t>& members) {
+  std::size_t count = chainOf.size();
+  std::fill(chainStart.begin(), chainStart.end(), 0);
+  chainStart.push_back(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (chainOf[i] != None) ++chainStart[chainOf[i] + 1];
+  }
+  for (std::size_t t = 1; t <= count; ++t) chainStart[t] += chainStart[t - 1];
+  std::vector<std::uint32_t> fill(chainStart.begin(), chainStart.end() - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (chainOf[i] != None) members[fill[chainOf[i]]++] = static_cast<std::uint32_t>(i);
+  }
+}
+
+// Lists the tree records in key order (descending with reverseOrder), each
+// followed by its chain unless uniqueOnly; in parallel over parts of the
+// positions.
+std::vector<LineRef> listTree(const RangeMinimum& treeRecords, std::size_t count,
+                              const std::vector<std::uint32_t>& chainStart,
+                              const std::vector<std::uint32_t>& members,
+                              const std::vector<LineRef>& lines, const Settings& settings) {
+  auto recordAt = [&](std::size_t step) {
+    return treeRecords.at(settings.reverseOrder ? count - 1 - step : step);
+  };
+  auto written = [&](std::uint32_t record) -> std::size_t {
+    if (record == None) return 0;
+    return settings.uniqueOnly ? 1 : 1 + chainStart[record + 1] - chainStart[record];
+  };
+  std::size_t parts = count < ParallelThreshold ? 1 : 4 * workerCount();
+  auto bound = [&](std::size_t part) {
+    return count / parts * part + std::min(part, count % parts);
+  };
+  std::vector<std::size_t> firstOut(parts + 1, 0);
+  parallelTasks(parts, [&](std::size_t part) {
+    std::size_t n = 0;
+    for (std::size_t step = bound(part); step < bound(part + 1); ++step)
+      n += written(recordAt(step));
+    firstOut[part + 1] = n;
+  });
+  for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
+  std::vector<LineRef> listed(firstOut[parts]);
+  parallelTasks(parts, [&](std::size_t part) {
+    LineRef* out = listed.data() + firstOut[part];
+    for (std::size_t step = bound(part); step < bound(part + 1); ++step) {
+      std::uint32_t record = recordAt(step);
+      if (record == None) continue;
+      *out++ = lines[record];
+      if (settings.uniqueOnly) continue;
+      for (std::uint32_t m = chainStart[record]; m < chainStart[record + 1]; ++m) {
+        *out++ = lines[members[m]];
+      }
+    }
+  });
+  return listed;
 }
 
 }  // namespace
@@ -141,58 +258,20 @@ RankRanges rankRanges(const std::vector<PrefixEntry>& sorted, const char* text) 
 std::vector<LineRef> orderByPasswordPrefix(std::string_view text, std::vector<LineRef> lines,
                                            const Settings& settings) {
   std::size_t count = lines.size();
-  RankRanges ranges;
+  if (count >= None) exitMemoryExceeded();
+  Keys keys{text, lines};
+  Ranges ranges;
   {
-    std::vector<PrefixEntry> sorted = makeEntries(text, lines, settings);
-    ByteKeyLess<false> less{text.data()};
-    parallelSort(sorted.begin(), sorted.end(), [less](const PrefixEntry& a, const PrefixEntry& b) {
-      return less(a.entry, b.entry);
-    });
-    ranges = rankRanges(sorted, text.data());
+    RawVector<PasswordEntry> sorted = makeEntries(text, lines, settings);
+    bucketSort(sorted, WholeKeyLess{&keys}, TopHeadBits{});
+    ranges = findRanges(sorted, keys);
   }
-
-  // Walk the input in order: a record joins the chain of the earliest tree
-  // record in its range, or becomes the tree record of its own rank.
-  RangeMinimum treeRecords(ranges.distinctKeys);
-  std::vector<std::uint32_t>& chainOf = ranges.first;  // reused: tree record each record joins
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t joined = treeRecords.minimum(ranges.first[i], ranges.last[i]);
-    if (joined == None) treeRecords.set(ranges.rank[i], static_cast<std::uint32_t>(i));
-    chainOf[i] = joined;
-  }
-
-  // Group each chain's records in input order: chainStart[t] .. chainStart[t+1].
-  std::vector<std::uint32_t>& chainStart = ranges.rank;  // reused
-  std::vector<std::uint32_t>& members = ranges.last;     // reused
-  std::fill(chainStart.begin(), chainStart.end(), 0);
-  chainStart.push_back(0);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (chainOf[i] != None) ++chainStart[chainOf[i] + 1];
-  }
-  for (std::size_t t = 1; t <= count; ++t) chainStart[t] += chainStart[t - 1];
-  {
-    std::vector<std::uint32_t> fill(chainStart.begin(), chainStart.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (chainOf[i] != None) members[fill[chainOf[i]]++] = static_cast<std::uint32_t>(i);
-    }
-  }
-
-  std::vector<LineRef> listed;
-  listed.reserve(count);
-  auto listTreeRecord = [&](std::size_t rank) {
-    std::uint32_t record = treeRecords.at(rank);
-    if (record == None) return;
-    listed.push_back(lines[record]);
-    if (settings.uniqueOnly) return;
-    for (std::uint32_t m = chainStart[record]; m < chainStart[record + 1]; ++m) {
-      listed.push_back(lines[members[m]]);
-    }
-  };
-  std::size_t distinct = ranges.distinctKeys;
-  for (std::size_t r = 0; r < distinct; ++r) {
-    listTreeRecord(settings.reverseOrder ? distinct - 1 - r : r);
-  }
-  return listed;
+  RangeMinimum treeRecords(count);
+  std::vector<std::uint32_t> chainOf = placeRecords(ranges, treeRecords);
+  std::vector<std::uint32_t>& chainStart = ranges.own;  // reused
+  std::vector<std::uint32_t>& members = ranges.last;    // reused
+  groupChains(chainOf, chainStart, members);
+  return listTree(treeRecords, count, chainStart, members, lines, settings);
 }
 
 }  // namespace vemra32
