@@ -10,6 +10,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/vemra32.1 DESTINATION ${CMAKE_INSTALL_M
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+set(CPACK_GENERATOR DEB)  # `cpack` alone builds the .deb
 set(CPACK_PACKAGE_NAME vemra32)
 set(CPACK_PACKAGE_VENDOR "vemra32 developers")
 set(CPACK_PACKAGE_CONTACT "vemra32 developers <vemra32@users.noreply.invalid>")
