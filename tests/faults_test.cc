@@ -491,9 +491,10 @@ TEST(OddInput, AMillionEmptyLines) {
 
 // The text of a long input without line feeds cannot be stored: the
 // status-2 report. Many empty lines fit as text, but their records do not:
-// the status-255 message. Measured on one CPU with these inputs: the text
-// store fails below about 24 MiB for 20,000,000 line feeds, their records
-// until about 450 MiB.
+// the status-255 message. Measured on one CPU: 20,000,000 line feeds give
+// the status-255 message from about 48 MiB (below that their text does not
+// fit) up to about 450 MiB (above that they are sorted); half a gigabyte of
+// text fails to fit under any limit below that size.
 constexpr rlim_t TextLimit = rlim_t{256} << 20;
 constexpr rlim_t RecordLimit = rlim_t{160} << 20;
 constexpr std::size_t ManyLineFeeds = 20000000;
