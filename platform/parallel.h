@@ -1,74 +1,70 @@
-// Parallel building blocks. With oneTBB they spread work over all cores; built
-// without it they run the same code on one thread. Results never depend on
-// the number of threads: sorting takes a strict total order, and loops split
-// work into independent ranges.
+// Parallel building blocks over the worker pool. Results never depend on the
+// number of threads: sorting takes a strict total order, and loops split work
+// into independent ranges. Small jobs stay on the calling thread, so tiny
+// inputs start no threads at all.
 #ifndef VEMRA32_PLATFORM_PARALLEL_H_
 #define VEMRA32_PLATFORM_PARALLEL_H_
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
-#if VEMRA32_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/parallel_sort.h>
-#include <oneapi/tbb/task_arena.h>
-#endif
+#include "platform/worker_pool.h"
 
 namespace vemra32 {
 
 // Below this many items the work stays on the calling thread.
 inline constexpr std::size_t ParallelThreshold = 1 << 15;
 
-// Sorts by `less`, which must be a strict total order (no two items equal),
-// so that the result is the same whatever the split.
-template <class Iterator, class Less>
-void parallelSort(Iterator first, Iterator last, Less less) {
-#if VEMRA32_HAVE_TBB
-  if (static_cast<std::size_t>(last - first) >= ParallelThreshold) {
-    oneapi::tbb::parallel_sort(first, last, less);
-    return;
-  }
-#endif
-  std::sort(first, last, less);
-}
-
-// Calls body(begin, end) on disjoint ranges that together cover [0, count).
-template <class Body>
-void parallelRanges(std::size_t count, std::size_t grain, Body body) {
-#if VEMRA32_HAVE_TBB
-  if (count >= ParallelThreshold) {
-    oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
-                              [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                                body(range.begin(), range.end());
-                              });
-    return;
-  }
-#endif
-  (void)grain;
-  if (count != 0) body(std::size_t{0}, count);
-}
-
 // Calls body(task) once for every task in [0, count), as independent pieces
 // of work on any threads. For a few big tasks: the caller sizes them.
 template <class Body>
 void parallelTasks(std::size_t count, Body body) {
-#if VEMRA32_HAVE_TBB
-  if (count > 1) {
-    oneapi::tbb::parallel_for(std::size_t{0}, count, [&](std::size_t task) { body(task); });
-    return;
-  }
-#endif
-  for (std::size_t task = 0; task < count; ++task) body(task);
+  runOnPool(
+      count, [](void* context, std::size_t task) { (*static_cast<Body*>(context))(task); }, &body);
 }
 
-// How many threads parallel work may use; 1 without oneTBB.
-inline std::size_t workerCount() {
-#if VEMRA32_HAVE_TBB
-  return static_cast<std::size_t>(oneapi::tbb::this_task_arena::max_concurrency());
-#else
-  return 1;
-#endif
+// How many threads parallel work may use.
+inline std::size_t workerCount() { return poolThreads(); }
+
+// Calls body(begin, end) on disjoint ranges that together cover [0, count),
+// each at least `grain` long (but the last).
+template <class Body>
+void parallelRanges(std::size_t count, std::size_t grain, Body body) {
+  if (count == 0) return;
+  if (count < ParallelThreshold) {
+    body(std::size_t{0}, count);
+    return;
+  }
+  std::size_t size = std::max(grain, count / (8 * workerCount()) + 1);
+  parallelTasks((count + size - 1) / size,
+                [&](std::size_t task) { body(task * size, std::min(count, (task + 1) * size)); });
+}
+
+// Sorts by `less`, which must be a strict total order (no two items equal),
+// so that the result is the same whatever the split: pieces are sorted in
+// parallel, then merged pairwise, the pairs of one round in parallel.
+template <class Iterator, class Less>
+void parallelSort(Iterator first, Iterator last, Less less) {
+  std::size_t count = static_cast<std::size_t>(last - first);
+  std::size_t pieces = std::min(workerCount(), count / (ParallelThreshold / 2) + 1);
+  if (pieces <= 1) {
+    std::sort(first, last, less);
+    return;
+  }
+  std::vector<std::size_t> bounds(pieces + 1);
+  for (std::size_t p = 0; p <= pieces; ++p)
+    bounds[p] = count / pieces * p + std::min(p, count % pieces);
+  parallelTasks(pieces,
+                [&](std::size_t p) { std::sort(first + bounds[p], first + bounds[p + 1], less); });
+  for (std::size_t width = 1; width < pieces; width *= 2) {
+    parallelTasks((pieces + 2 * width - 1) / (2 * width), [&](std::size_t pair) {
+      std::size_t low = pair * 2 * width;
+      std::size_t middle = std::min(pieces, low + width);
+      std::size_t high = std::min(pieces, low + 2 * width);
+      std::inplace_merge(first + bounds[low], first + bounds[middle], first + bounds[high], less);
+    });
+  }
 }
 
 }  // namespace vemra32
