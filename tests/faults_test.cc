@@ -547,6 +547,13 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
   };
 }
 
+// A sanitizer reserves far more address space than these limits allow.
+#if VEMRA32_SANITIZED
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits do not leave room for ASan"
+#else
+#define SKIP_UNDER_SANITIZER() static_cast<void>(0)
+#endif
+
 void expectMemoryReports(std::optional<int> cpus) {
   TempDir dir;
   for (const MemoryCase& c : memoryCases(dir)) {
@@ -563,16 +570,23 @@ void expectMemoryReports(std::optional<int> cpus) {
   }
 }
 
-TEST(MemoryLimits, ExactReportsOnOneCpu) { expectMemoryReports(1); }
+TEST(MemoryLimits, ExactReportsOnOneCpu) {
+  SKIP_UNDER_SANITIZER();
+  expectMemoryReports(1);
+}
 
 // The same with every CPU, where a thread pool may start threads; their
 // stacks and allocator arenas take address space too, and failing to start
 // one must not abort the program.
-TEST(MemoryLimits, ExactReportsOnAllCpus) { expectMemoryReports(std::nullopt); }
+TEST(MemoryLimits, ExactReportsOnAllCpus) {
+  SKIP_UNDER_SANITIZER();
+  expectMemoryReports(std::nullopt);
+}
 
 // Under a limit that leaves room for the data but not for many threads the
 // program sorts, or reports exhausted memory; it never dies by a signal.
 TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
+  SKIP_UNDER_SANITIZER();
   const NumberedLines lines = numberedLines(200000, true);
   for (rlim_t mebibytes : {64, 96, 128, 192, 256, 384}) {
     for (int attempt = 0; attempt < 3; ++attempt) {

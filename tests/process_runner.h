@@ -76,8 +76,8 @@ struct RunOptions {
   std::optional<rlim_t> addressSpaceLimit;  // RLIMIT_AS, bytes
   std::optional<rlim_t> stackLimit;         // RLIMIT_STACK, bytes
   std::string workingDirectory;             // empty: the caller's
-  // Runs the child on only this many of the caller's CPUs (sched_setaffinity),
-  // which also limits how many threads a thread pool starts.
+  // Runs the child on only this many of the caller's CPUs (sched_setaffinity);
+  // a thread pool that honours the affinity mask then starts fewer threads.
   std::optional<int> cpus;
   std::chrono::milliseconds timeout{60000};  // then the child is killed
 };
