@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,9 @@ TEST_F(InputFileTest, InOneFileTheErrorTextStandsBeforeTheFullyBufferedHelpScree
 TEST_F(InputFileTest, OnATerminalTheHelpScreenIsOutBeforeTheErrorText) {
   int master = -1;
   int terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  }
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
   struct termios raw {};

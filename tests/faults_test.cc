@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -154,7 +156,9 @@ TEST(InputFaults, UnreadableStandardInputEndsWithTheSystemTextAndNoOutput) {
 TEST(InputFaults, AReadErrorAfterSomeLinesEndsWithTheSystemTextAndNoOutput) {
   int master = -1;
   int terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  }
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
   struct termios raw {};
