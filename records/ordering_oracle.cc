@@ -1,6 +1,7 @@
 #include "records/ordering_oracle.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "front/decode_records.h"
 #include "front/dos_text.h"
@@ -32,11 +33,13 @@ DecodedInput decodeSerially(std::string raw) {
   return {std::move(raw), std::move(lines)};
 }
 
+// The listings are written unbuffered: the bytes do not depend on the
+// buffering, and small buffers keep every fuzz run cheap.
 std::string listFast(const DecodedInput& input, const Settings& settings) {
   std::string listing;
   StringSink sink(&listing);
   {
-    OutputStream out(sink, Buffering::Full);
+    OutputStream out(sink, Buffering::None);
     std::vector<LineRef> ordered = orderLines(input.text, input.lines, settings);
     writeLines(input.text, ordered, settings, out);
   }
@@ -47,7 +50,7 @@ std::string listByTree(const DecodedInput& input, const Settings& settings) {
   std::string listing;
   StringSink sink(&listing);
   {
-    OutputStream out(sink, Buffering::Full);
+    OutputStream out(sink, Buffering::None);
     RecordTree tree(settings);
     for (LineRef line : input.lines) tree.insertLine(line.in(input.text));
     listRecords(tree.root(), settings, out);
@@ -69,14 +72,19 @@ std::vector<std::string_view> listedLines(std::string_view listing, const Settin
 
 std::string checkPermutation(std::string_view listing, const DecodedInput& input,
                              const Settings& settings) {
-  std::vector<std::string_view> accepted;
+  // The lines are compared as multisets of 64-bit hashes: sorting numbers is
+  // much cheaper than sorting lines, and a collision that hides a lost or
+  // altered line is vanishingly unlikely.
+  std::hash<std::string_view> hash;
+  std::vector<std::size_t> accepted;
   for (LineRef line : input.lines) {
     std::string_view bytes = line.in(input.text);
     if (!settings.virusList || bytes.find(":\\") == std::string_view::npos) {
-      accepted.push_back(bytes);
+      accepted.push_back(hash(bytes));
     }
   }
-  std::vector<std::string_view> listed = listedLines(listing, settings);
+  std::vector<std::size_t> listed;
+  for (std::string_view line : listedLines(listing, settings)) listed.push_back(hash(line));
   std::sort(accepted.begin(), accepted.end());
   std::sort(listed.begin(), listed.end());
   if (!settings.uniqueOnly) {

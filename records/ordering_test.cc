@@ -218,29 +218,6 @@ std::string join(const std::vector<std::string>& chunks) {
   return bytes;
 }
 
-// Empty when the program's decoding and ordering write what the serial
-// decoding and the reference tree write, and that listing is a permutation of
-// the accepted records; otherwise a description of the first difference.
-std::string findDifference(const std::string& bytes, const Settings& settings) {
-  DecodedInput decoded = decodeSerially(bytes);
-  std::string fast = listFast(decodeAsProgram(bytes), settings);
-  std::string reference = listByTree(decoded, settings);
-  if (fast != reference) {
-    std::vector<std::string_view> fastLines = listedLines(fast, settings);
-    std::vector<std::string_view> treeLines = listedLines(reference, settings);
-    std::size_t at = 0;
-    while (at < fastLines.size() && at < treeLines.size() && fastLines[at] == treeLines[at]) ++at;
-    auto lineAt = [at](const std::vector<std::string_view>& listed) {
-      return at < listed.size() ? std::string(listed[at]) : std::string("(end)");
-    };
-    return "listed line " + std::to_string(at) + " differs: fast \"" + lineAt(fastLines) +
-           "\", tree \"" + lineAt(treeLines) + "\" (fast lists " +
-           std::to_string(fastLines.size()) + " lines, tree " + std::to_string(treeLines.size()) +
-           ")";
-  }
-  return checkPermutation(reference, decoded, settings);
-}
-
 // Bytes as C-style escapes; a run of more than five equal bytes is shown once,
 // followed by {*count}.
 std::string escape(std::string_view bytes) {
@@ -268,6 +245,28 @@ std::string escape(std::string_view bytes) {
     i += run;
   }
   return out;
+}
+
+// Empty when the program's decoding and ordering write what the serial
+// decoding and the reference tree write, and that listing is a permutation of
+// the accepted records; otherwise a description of the first difference.
+std::string findDifference(const std::string& bytes, const Settings& settings) {
+  DecodedInput decoded = decodeSerially(bytes);
+  std::string fast = listFast(decodeAsProgram(bytes), settings);
+  std::string reference = listByTree(decoded, settings);
+  if (fast != reference) {
+    std::vector<std::string_view> fastLines = listedLines(fast, settings);
+    std::vector<std::string_view> treeLines = listedLines(reference, settings);
+    std::size_t at = 0;
+    while (at < fastLines.size() && at < treeLines.size() && fastLines[at] == treeLines[at]) ++at;
+    auto lineAt = [at](const std::vector<std::string_view>& listed) {
+      return at < listed.size() ? "\"" + escape(listed[at]) + "\"" : std::string("(end)");
+    };
+    return "listed line " + std::to_string(at) + " differs: fast " + lineAt(fastLines) + ", tree " +
+           lineAt(treeLines) + " (fast lists " + std::to_string(fastLines.size()) +
+           " lines, tree " + std::to_string(treeLines.size()) + ")";
+  }
+  return checkPermutation(reference, decoded, settings);
 }
 
 // Drops blocks of chunks (halving the block size), then single bytes, as long

@@ -1,0 +1,104 @@
+// Fuzz target: arbitrary bytes as input, decoded as DOS text by the program's
+// reader and decoder, and by the serial decoder, each checked against a small
+// model of the rules written out byte by byte here: a Ctrl-Z ends the input, a
+// CR is dropped and the byte after it taken as it is, a line feed ends a record
+// and is removed, and a record holds at most 4095 bytes. Every byte the rules
+// keep must reach exactly one record, in input order.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/settings.h"
+#include "front/decode_records.h"
+#include "front/dos_text.h"
+#include "platform/input_reader.h"
+
+namespace vemra32 {
+namespace {
+
+std::vector<std::string> modelRecords(std::string_view raw) {
+  std::vector<std::string> records;
+  std::string record;
+  bool afterCarriageReturn = false;
+  bool open = false;  // bytes were stored since the last record ended
+  for (char byte : raw) {
+    if (byte == CtrlZ) break;
+    if (byte == '\r' && !afterCarriageReturn) {
+      afterCarriageReturn = true;
+      continue;
+    }
+    afterCarriageReturn = false;
+    if (byte == '\n') {
+      records.push_back(record);
+      record.clear();
+      open = false;
+      continue;
+    }
+    record += byte;
+    open = true;
+    if (record.size() == MaxPieceBytes) {
+      records.push_back(record);
+      record.clear();
+      open = false;
+    }
+  }
+  if (open) records.push_back(record);
+  return records;
+}
+
+[[noreturn]] void fail(const char* what, std::size_t record) {
+  std::fprintf(stderr, "decoding differs from the model: %s (record %zu)\n", what, record);
+  std::abort();
+}
+
+// The records must be the model's, in order, and must not overlap in the text.
+void check(std::string_view text, const std::vector<LineRef>& lines,
+           const std::vector<std::string>& expected) {
+  if (lines.size() != expected.size()) fail("number of records", lines.size());
+  std::uint64_t end = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].offset() < end) fail("records overlap", i);
+    end = lines[i].offset() + lines[i].length();
+    if (end > text.size()) fail("record beyond the text", i);
+    if (lines[i].in(text) != expected[i]) fail("record bytes", i);
+  }
+}
+
+// Reads `raw` the way the program reads its input: from a descriptor, up to
+// the first Ctrl-Z.
+void readLikeTheProgram(std::string_view raw, TextStore& store) {
+  int fd = memfd_create("decode_fuzzer", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (!raw.empty() && write(fd, raw.data(), raw.size()) != static_cast<ssize_t>(raw.size())) {
+    std::abort();
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0 || readUntil(fd, CtrlZ, store) != 0) std::abort();
+  close(fd);
+}
+
+}  // namespace
+}  // namespace vemra32
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vemra32;
+  std::string_view raw(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> expected = modelRecords(raw);
+
+  TextStore store;
+  readLikeTheProgram(raw, store);
+  std::vector<LineRef> lines = decodeRecords(store.data(), store.size());
+  check(store.view(), lines, expected);
+
+  std::string serial(raw.substr(0, std::min(raw.find(CtrlZ), raw.size())));
+  serial.resize(dropCarriageReturns(serial.data(), serial.size()));
+  std::vector<LineRef> serialLines;
+  splitLines(serial, serialLines);
+  check(serial, serialLines, expected);
+  return 0;
+}
