@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies from the shared libraries the binary links (libc, libstdc++,
-# libtbb when the build uses it), computed by dpkg-shlibdeps.
+# Dependencies from the shared libraries the binary links (libc; libstdc++
+# too in builds that do not link the C++ runtime statically), computed by
+# dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
