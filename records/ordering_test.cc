@@ -260,11 +260,15 @@ std::string findDifference(const std::string& bytes, const Settings& settings) {
     std::size_t at = 0;
     while (at < fastLines.size() && at < treeLines.size() && fastLines[at] == treeLines[at]) ++at;
     auto lineAt = [at](const std::vector<std::string_view>& listed) {
-      return at < listed.size() ? "\"" + escape(listed[at]) + "\"" : std::string("(end)");
+      if (at >= listed.size()) return std::string("(end)");
+      return std::string("\"").append(escape(listed[at])).append("\"");
     };
-    return "listed line " + std::to_string(at) + " differs: fast " + lineAt(fastLines) + ", tree " +
-           lineAt(treeLines) + " (fast lists " + std::to_string(fastLines.size()) +
-           " lines, tree " + std::to_string(treeLines.size()) + ")";
+    std::string message = "listed line ";
+    message.append(std::to_string(at)).append(" differs: fast ").append(lineAt(fastLines));
+    message.append(", tree ").append(lineAt(treeLines));
+    message.append(" (fast lists ").append(std::to_string(fastLines.size()));
+    message.append(" lines, tree ").append(std::to_string(treeLines.size())).append(")");
+    return message;
   }
   return checkPermutation(reference, decoded, settings);
 }
