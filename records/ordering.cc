@@ -105,7 +105,7 @@ std::vector<LineRef> orderLines(std::string_view text, std::vector<LineRef> line
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   if (settings.virusList) dropDosPaths(text, lines);
   if (settings.passwordKeys && !settings.numericKeys) {
-    return orderByPasswordPrefix(text, std::move(lines), settings);
+    return orderByPasswordPrefix(text, lines, settings);
   }
   Entries entries = makeEntries(text, lines, settings);
   lines = std::vector<LineRef>();  // the entries name the lines now

@@ -255,7 +255,7 @@ std::vector<LineRef> listTree(const RangeMinimum& treeRecords, std::size_t count
 
 }  // namespace
 
-std::vector<LineRef> orderByPasswordPrefix(std::string_view text, std::vector<LineRef> lines,
+std::vector<LineRef> orderByPasswordPrefix(std::string_view text, const std::vector<LineRef>& lines,
                                            const Settings& settings) {
   std::size_t count = lines.size();
   if (count >= None) exitMemoryExceeded();
