@@ -16,13 +16,18 @@ constexpr std::size_t MaxThreads = 64;
 
 thread_local bool insideJob = false;
 
+// One parallel job; lives on the stack of the thread that runs it.
 struct Job {
   std::size_t count = 0;
   TaskFunction function = nullptr;
   void* context = nullptr;
   std::atomic<std::size_t> next{0};
+  std::size_t helpers = 0;  // workers inside the job; guarded by the pool's mutex
 };
 
+// Workers join the current job when they wake; the caller waits only for the
+// workers that joined, so a worker that the system schedules late delays no
+// one.
 class Pool {
  public:
   Pool() { start(); }
@@ -30,25 +35,27 @@ class Pool {
   std::size_t threads() const { return workers_ + 1; }
 
   void run(std::size_t count, TaskFunction function, void* context) {
+    std::lock_guard oneJobAtATime(runMutex_);
+    Job job;
+    job.count = count;
+    job.function = function;
+    job.context = context;
     {
       std::lock_guard lock(mutex_);
-      job_.count = count;
-      job_.function = function;
-      job_.context = context;
-      job_.next.store(0);
-      busy_ = workers_;
+      current_ = &job;
       ++generation_;
     }
     wake_.notify_all();
-    work();
+    work(job);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    current_ = nullptr;
+    done_.wait(lock, [&] { return job.helpers == 0; });
   }
 
  private:
   void start() {
     long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    std::size_t wanted = std::clamp<long>(online, 1, MaxThreads) - 1;
+    std::size_t wanted = static_cast<std::size_t>(std::clamp<long>(online, 1, MaxThreads)) - 1;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
     pthread_attr_setstacksize(&attributes, WorkerStackBytes);
@@ -70,32 +77,34 @@ class Pool {
     insideJob = true;
     std::uint64_t seen = 0;
     for (;;) {
+      Job* job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
+        wake_.wait(lock, [&] { return current_ != nullptr && generation_ != seen; });
         seen = generation_;
+        job = current_;
+        ++job->helpers;
       }
-      work();
+      work(*job);
       std::lock_guard lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
+      if (--job->helpers == 0) done_.notify_all();
     }
   }
 
-  void work() {
+  static void work(Job& job) {
     bool wasInside = insideJob;
     insideJob = true;
-    for (std::size_t task; (task = job_.next.fetch_add(1)) < job_.count;) {
-      job_.function(job_.context, task);
-    }
+    for (std::size_t task; (task = job.next.fetch_add(1)) < job.count;)
+      job.function(job.context, task);
     insideJob = wasInside;
   }
 
+  std::mutex runMutex_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  Job job_;
+  Job* current_ = nullptr;
   std::size_t workers_ = 0;
-  std::size_t busy_ = 0;
   std::uint64_t generation_ = 0;
 };
 
