@@ -60,12 +60,36 @@ char* copyBytes(char* to, const char* from, std::size_t size) {
   return end;
 }
 
+// As appendLine, but where `limit` and `text` leave room it moves SpillBytes
+// at once, reading past the line and writing garbage after it (which the
+// next line then overwrites).
+constexpr std::size_t SpillBytes = 64;
+char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
+                         std::string_view text, LineRef line);
+
 char* appendLine(char* at, std::string_view indent, std::string_view line) {
   at = copyBytes(at, indent.data(), indent.size());
   at = copyBytes(at, line.data(), line.size());
   *at++ = '\r';
   *at++ = '\n';
   return at;
+}
+
+char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
+                         std::string_view text, LineRef line) {
+  std::size_t length = line.length();
+  bool room = line.offset() + SpillBytes <= text.size() && limit - at >= std::ptrdiff_t{SpillBytes};
+  if (!indent.empty() || !room) {
+    return appendLine(at, indent, line.in(text));
+  }
+  const char* from = text.data() + line.offset();
+  std::memcpy(at, from, SpillBytes);  // one fixed-size move covers most lines
+  for (std::size_t done = SpillBytes; done < length; done += SpillBytes) {
+    std::memcpy(at + done, from + done, std::min(SpillBytes, length - done));
+  }
+  at += length;
+  std::memcpy(at, "\r\n", 2);
+  return at + 2;
 }
 
 }  // namespace
@@ -103,14 +127,15 @@ void writeLines(std::string_view text, std::span<const LineRef> lines, const Set
     return;
   }
   RawVector<char> buffer;
-  buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2);
+  buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2 + SpillBytes);
   std::vector<Window> windows;
   for (std::size_t next = 0; next < lines.size() && !out.failed();) {
     std::size_t bytes = planBatch(lines, next, indent.size(), windows);
     parallelTasks(windows.size() - 1, [&](std::size_t w) {
       char* at = buffer.data() + windows[w].byteOffset;
+      const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond
       for (std::size_t i = windows[w].firstLine; i < windows[w + 1].firstLine; ++i) {
-        at = appendLine(at, indent, lines[i].in(text));
+        at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
     });
     out.writeDosText({buffer.data(), bytes});
