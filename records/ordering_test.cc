@@ -328,7 +328,7 @@ void runCase(std::uint64_t seed, const Settings& settings, const std::vector<std
 }
 
 TEST(OrderingDifferential, SmallInputsUnderEveryOptionSet) {
-  constexpr int CasesPerOptionSet = 25;
+  constexpr int CasesPerOptionSet = 50;
   Outcome outcome;
   for (int i = 0; i < OptionSets * CasesPerOptionSet; ++i) {
     std::uint64_t seed = 0x5eed0000u + static_cast<std::uint64_t>(i);
