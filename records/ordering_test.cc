@@ -145,7 +145,9 @@ std::vector<std::string> randomChunks(Random& random, std::size_t lineCount, boo
     line += end < 70 ? "\n" : end < 90 ? "\r\n" : end < 95 ? "\r\r\n" : end < 98 ? "" : "\n\n";
     chunks.push_back(std::move(line));
   }
-  if (!chunks.empty() && random.percent(10)) chunks.back().pop_back();  // no final LF
+  if (!chunks.empty() && chunks.back().ends_with('\n') && random.percent(10)) {
+    chunks.back().pop_back();  // no final LF
+  }
   if (random.percent(8)) {
     std::string tail = random.percent(50) ? "\r\x1a" : "\x1a";
     tail += randomWord(random, "a\n\x1a", random.below(4));
