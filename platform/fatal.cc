@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
 #include <string_view>
 
 namespace vemra32 {
 
 void exitMemoryExceeded() {
+  // Worker threads may run out at the same moment: the first one reports and
+  // ends the process, the others wait for that.
+  static std::atomic_flag reporting = ATOMIC_FLAG_INIT;
+  if (reporting.test_and_set()) {
+    for (;;) ::pause();
+  }
   constexpr std::string_view message = "Virtual memory exceeded in `new'\r\n";
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
   ::_exit(255);

@@ -1,7 +1,8 @@
 // Parallel building blocks over the worker pool. Results never depend on the
 // number of threads: sorting takes a strict total order, and loops split work
 // into independent ranges. Small jobs stay on the calling thread, so tiny
-// inputs start no threads at all.
+// inputs start no threads at all. Tasks should not allocate: big arrays are
+// made by the calling thread, so that a shortage of memory is met there.
 #ifndef VEMRA32_PLATFORM_PARALLEL_H_
 #define VEMRA32_PLATFORM_PARALLEL_H_
 

@@ -82,8 +82,9 @@ std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf b
 
 // Sorts every bucket of `entries`: big ones one after another, each on all
 // cores, then the rest many at a time.
-template <class Vector, class Less>
-void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less less) {
+template <class Vector, class Less, class SortRange>
+void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less less,
+                 SortRange sortRange) {
   std::size_t big = std::max<std::size_t>(entries.size() / (2 * workerCount()), ParallelThreshold);
   auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
   for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
@@ -93,7 +94,7 @@ void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less l
   parallelRanges(Buckets, 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t bucket = begin; bucket < end; ++bucket) {
       if (size(bucket) < big && size(bucket) > 1) {
-        std::sort(entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1], less);
+        sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
       }
     }
   });
@@ -102,13 +103,14 @@ void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less l
 }  // namespace bucket_sort_detail
 
 // Sorts `entries` by `less`, a strict total order under which an entry of a
-// lower bucketOf (0 to 65535) always comes first.
-template <class Vector, class Less, class BucketOf>
-void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
+// lower bucketOf (0 to 65535) always comes first. sortRange(first, last)
+// sorts the entries of one small bucket (pointers) into the order of `less`.
+template <class Vector, class Less, class BucketOf, class SortRange>
+void bucketSort(Vector& entries, Less less, BucketOf bucketOf, SortRange sortRange) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
   if (entries.size() < ParallelThreshold) {
-    std::sort(entries.begin(), entries.end(), less);
+    sortRange(entries.data(), entries.data() + entries.size());
     return;
   }
   if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
@@ -123,8 +125,16 @@ void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
                                         ? scatter<std::uint32_t>(entries, grouped, bucketOf)
                                         : scatter<std::size_t>(entries, grouped, bucketOf);
   entries = Vector();
-  sortBuckets(grouped, starts, less);
+  sortBuckets(grouped, starts, less, sortRange);
   entries.swap(grouped);
+}
+
+// As above, with std::sort by `less` for the small buckets.
+template <class Vector, class Less, class BucketOf>
+void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
+  using Entry = typename Vector::value_type;
+  bucketSort(entries, less, bucketOf,
+             [less](Entry* first, Entry* last) { std::sort(first, last, less); });
 }
 
 }  // namespace vemra32

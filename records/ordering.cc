@@ -47,15 +47,73 @@ struct HeadBucket {
   }
 };
 
+// Orders entries whose keys agree in their first 8 * depth bytes by their
+// head, here the next eight key bytes; on equal heads a key that ends within
+// them comes first (the shorter first), and keys that go on are left in
+// input order, for a closer look.
+template <bool Reverse>
+struct HeadOrder {
+  std::uint32_t depth;
+  bool operator()(const SortEntry& a, const SortEntry& b) const {
+    if (a.head != b.head) return (a.head < b.head) != Reverse;
+    std::uint32_t known = 8 * (depth + 1);
+    std::uint32_t lengthA = a.keyLength();
+    std::uint32_t lengthB = b.keyLength();
+    bool endedA = lengthA <= known;
+    bool endedB = lengthB <= known;
+    if (endedA && endedB && lengthA != lengthB) return (lengthA < lengthB) != Reverse;
+    if (endedA != endedB) return endedA != Reverse;
+    return a.place < b.place;
+  }
+};
+
+// Calls run(first, last) for every run of two or more neighbours with equal
+// heads whose keys are longer than `known` bytes.
+template <class Run>
+void forEachTie(SortEntry* first, SortEntry* last, std::uint32_t known, Run run) {
+  while (first != last) {
+    SortEntry* end = first + 1;
+    if (first->keyLength() > known) {
+      while (end != last && end->head == first->head && end->keyLength() > known) ++end;
+      if (end - first > 1) run(first, end);
+    }
+    first = end;
+  }
+}
+
+// Sorts one bucket of byte-key entries: by heads, then ties by the next
+// eight key bytes loaded once per entry instead of compared at every step;
+// only keys that agree on sixteen bytes are compared in the text.
+template <bool Reverse>
+struct ByteBucketSort {
+  const char* text;
+  void operator()(SortEntry* first, SortEntry* last) const {
+    std::sort(first, last, HeadOrder<Reverse>{0});
+    forEachTie(first, last, 8, [this](SortEntry* begin, SortEntry* end) {
+      std::uint64_t head = begin->head;
+      for (SortEntry* e = begin; e != end; ++e) e->head = byteHead(e->key(text).substr(8));
+      std::sort(begin, end, HeadOrder<Reverse>{1});
+      forEachTie(begin, end, 16, [&](SortEntry* tieBegin, SortEntry* tieEnd) {
+        for (SortEntry* e = tieBegin; e != tieEnd; ++e) e->head = head;
+        std::sort(tieBegin, tieEnd, ByteKeyLess<Reverse>{text});
+      });
+      for (SortEntry* e = begin; e != end; ++e) e->head = head;
+    });
+  }
+};
+
 void sortAll(Entries& entries, const char* text, const Settings& settings) {
   if (settings.numericKeys) {
     if (settings.reverseOrder)
       return bucketSort(entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
     return bucketSort(entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
   }
-  if (settings.reverseOrder)
-    return bucketSort(entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{});
-  bucketSort(entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{});
+  if (settings.reverseOrder) {
+    return bucketSort(entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
+                      ByteBucketSort<true>{text});
+  }
+  bucketSort(entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
+             ByteBucketSort<false>{text});
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
