@@ -115,7 +115,10 @@ void bucketSort(Vector& entries, Less less, BucketOf bucketOf, SortRange sortRan
   }
   if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
   if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
-    std::reverse(entries.begin(), entries.end());
+    std::size_t count = entries.size();
+    parallelRanges(count / 2, 4096, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) std::swap(entries[i], entries[count - 1 - i]);
+    });
     return;
   }
   Vector grouped;
