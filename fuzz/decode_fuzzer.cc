@@ -22,11 +22,16 @@
 namespace vemra32 {
 namespace {
 
-std::vector<std::string> modelRecords(std::string_view raw) {
-  std::vector<std::string> records;
-  std::string record;
+// The records the rules give, as views into `kept` (which the model fills and
+// which must outlive them). The model is the oracle, not code under test, so
+// it is left out of the coverage.
+__attribute__((no_sanitize("coverage"))) std::vector<std::string_view> modelRecords(
+    std::string_view raw, std::vector<char>& kept) {
+  kept.resize(raw.size());
+  std::vector<std::string_view> records;
+  std::size_t start = 0;  // of the record being stored, in `kept`
+  std::size_t end = 0;
   bool afterCarriageReturn = false;
-  bool open = false;  // bytes were stored since the last record ended
   for (char byte : raw) {
     if (byte == CtrlZ) break;
     if (byte == '\r' && !afterCarriageReturn) {
@@ -35,20 +40,17 @@ std::vector<std::string> modelRecords(std::string_view raw) {
     }
     afterCarriageReturn = false;
     if (byte == '\n') {
-      records.push_back(record);
-      record.clear();
-      open = false;
+      records.emplace_back(kept.data() + start, end - start);
+      start = end;
       continue;
     }
-    record += byte;
-    open = true;
-    if (record.size() == MaxPieceBytes) {
-      records.push_back(record);
-      record.clear();
-      open = false;
+    kept[end++] = byte;
+    if (end - start == MaxPieceBytes) {
+      records.emplace_back(kept.data() + start, end - start);
+      start = end;
     }
   }
-  if (open) records.push_back(record);
+  if (end != start) records.emplace_back(kept.data() + start, end - start);
   return records;
 }
 
@@ -59,7 +61,7 @@ std::vector<std::string> modelRecords(std::string_view raw) {
 
 // The records must be the model's, in order, and must not overlap in the text.
 void check(std::string_view text, const std::vector<LineRef>& lines,
-           const std::vector<std::string>& expected) {
+           const std::vector<std::string_view>& expected) {
   if (lines.size() != expected.size()) fail("number of records", lines.size());
   std::uint64_t end = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -88,7 +90,8 @@ void readLikeTheProgram(std::string_view raw, TextStore& store) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vemra32;
   std::string_view raw(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> expected = modelRecords(raw);
+  std::vector<char> kept;
+  std::vector<std::string_view> expected = modelRecords(raw, kept);
 
   TextStore store;
   readLikeTheProgram(raw, store);
