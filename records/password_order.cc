@@ -77,13 +77,20 @@ struct TopHeadBits {
   }
 };
 
-// Minimum over ranges of positions; every position is set at most once, to a
-// value larger than any set before.
+// Minimum over ranges of positions, on a tree of minima above the leaves.
 class RangeMinimum {
  public:
   explicit RangeMinimum(std::size_t size) : size_(size), tree_(2 * size, None) {}
 
   std::uint32_t at(std::size_t position) const { return tree_[size_ + position]; }
+  std::uint32_t& leaf(std::size_t position) { return tree_[size_ + position]; }
+
+  // Computes every inner node from the leaves.
+  void build() {
+    for (std::size_t node = size_; node-- > 1;) {
+      tree_[node] = std::min(tree_[2 * node], tree_[2 * node + 1]);
+    }
+  }
 
   std::uint32_t minimum(std::size_t begin, std::size_t end) const {
     std::uint32_t best = None;
@@ -94,12 +101,11 @@ class RangeMinimum {
     return best;
   }
 
-  // Since values only grow, an ancestor that holds a value already holds the
-  // smaller one.
+  // Sets an empty leaf and lowers the minima above it.
   void set(std::size_t position, std::uint32_t value) {
-    std::size_t node = size_ + position;
-    tree_[node] = value;
-    for (node >>= 1; node >= 1 && tree_[node] == None; node >>= 1) tree_[node] = value;
+    for (std::size_t node = size_ + position; node >= 1 && value < tree_[node]; node >>= 1) {
+      tree_[node] = value;
+    }
   }
 
  private:
@@ -125,12 +131,19 @@ RawVector<PasswordEntry> makeEntries(std::string_view text, const std::vector<Li
 
 // Where each record stands in the sorted order: the first position of its
 // own key, and the positions whose keys it matches when both are cut to its
-// field length (always a run around its own position).
+// field length (always a run around its own position). A record that
+// matches only keys equal to its own ("narrow") needs no walk: the first
+// record of its key in input order, which sorts first among them, is its
+// tree record (when all records of a key bring the same field length). For
+// those, `first` holds the tree record (None for the tree record itself) and
+// `last` holds Narrow.
 struct Ranges {
   std::vector<std::uint32_t> own;    // by input position
   std::vector<std::uint32_t> first;  // first matching position
   std::vector<std::uint32_t> last;   // one past the last matching position
 };
+
+constexpr std::uint32_t Narrow = None;
 
 // The first position in [low, high) where `fits` turns false, for a `fits`
 // that is true on a prefix of the range; searched outward from `low`.
@@ -161,7 +174,9 @@ std::size_t gallopDown(std::size_t at, Fits fits) {
   return at + 1 - gallopUp(0, at + 1, [&](std::size_t back) { return fits(at - back); });
 }
 
-Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys) {
+// `sameKeySameField`: records with equal keys bring equal field lengths,
+// which holds unless fields are skipped after the password field.
+Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys, bool sameKeySameField) {
   std::size_t count = sorted.size();
   Ranges ranges;
   ranges.own.resize(count);
@@ -172,9 +187,17 @@ Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys) {
       const PasswordEntry& record = sorted[s];
       auto matches = [&](std::size_t p) { return keys.prefixOrder(record, sorted[p]) == 0; };
       auto same = [&](std::size_t p) { return keys.sameKey(record, sorted[p]); };
-      ranges.own[record.index] = static_cast<std::uint32_t>(gallopDown(s, same));
-      ranges.first[record.index] = static_cast<std::uint32_t>(gallopDown(s, matches));
-      ranges.last[record.index] = static_cast<std::uint32_t>(gallopUp(s, count, matches));
+      std::size_t own = gallopDown(s, same);
+      std::size_t first = gallopDown(s, matches);
+      std::size_t last = gallopUp(s, count, matches);
+      ranges.own[record.index] = static_cast<std::uint32_t>(own);
+      if (sameKeySameField && first == own && keys.sameKey(record, sorted[last - 1])) {
+        ranges.first[record.index] = s == own ? None : sorted[own].index;
+        ranges.last[record.index] = Narrow;
+      } else {
+        ranges.first[record.index] = static_cast<std::uint32_t>(first);
+        ranges.last[record.index] = static_cast<std::uint32_t>(last);
+      }
     }
   });
   return ranges;
@@ -183,11 +206,24 @@ Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys) {
 // Walks the input in order: a record joins the chain of the earliest tree
 // record in its range, or becomes the tree record at its own position.
 // Returns the tree record each record joined (None for tree records).
+// The tree records of narrow keys go in first; a record of a later input
+// position in a range does not count yet, and since it is the minimum, no
+// other does either.
 std::vector<std::uint32_t> placeRecords(Ranges& ranges, RangeMinimum& treeRecords) {
   std::vector<std::uint32_t> chainOf = std::move(ranges.first);
   std::size_t count = chainOf.size();
+  parallelRanges(count, Grain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (ranges.last[i] == Narrow && chainOf[i] == None) {
+        treeRecords.leaf(ranges.own[i]) = static_cast<std::uint32_t>(i);
+      }
+    }
+  });
+  treeRecords.build();
   for (std::size_t i = 0; i < count; ++i) {
+    if (ranges.last[i] == Narrow) continue;
     std::uint32_t joined = treeRecords.minimum(chainOf[i], ranges.last[i]);
+    if (joined > i) joined = None;
     if (joined == None) treeRecords.set(ranges.own[i], static_cast<std::uint32_t>(i));
     chainOf[i] = joined;
   }
@@ -264,7 +300,7 @@ std::vector<LineRef> orderByPasswordPrefix(std::string_view text, const std::vec
   {
     RawVector<PasswordEntry> sorted = makeEntries(text, lines, settings);
     bucketSort(sorted, WholeKeyLess{&keys}, TopHeadBits{});
-    ranges = findRanges(sorted, keys);
+    ranges = findRanges(sorted, keys, settings.skipFields <= 0);
   }
   RangeMinimum treeRecords(count);
   std::vector<std::uint32_t> chainOf = placeRecords(ranges, treeRecords);
