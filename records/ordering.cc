@@ -6,6 +6,7 @@
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
 #include "records/bucket_sort.h"
+#include "records/compare.h"
 #include "records/key_rules.h"
 #include "records/password_order.h"
 #include "records/sort_entry.h"
@@ -81,22 +82,44 @@ void forEachTie(SortEntry* first, SortEntry* last, std::uint32_t known, Run run)
   }
 }
 
-// Sorts one bucket of byte-key entries: by heads, then ties by the next
-// eight key bytes loaded once per entry instead of compared at every step;
-// only keys that agree on sixteen bytes are compared in the text.
+// Byte order of keys that agree in their first `skip` bytes (descending when
+// Reverse), equal keys by input position.
+template <bool Reverse>
+struct TailLess {
+  const char* text;
+  std::size_t skip;
+  bool operator()(const SortEntry& a, const SortEntry& b) const {
+    int order = compareBytes(a.key(text).substr(skip), b.key(text).substr(skip));
+    if (order != 0) return (order < 0) != Reverse;
+    return a.place < b.place;
+  }
+};
+
+// Sorts one bucket of byte-key entries: by heads, then every run of ties by
+// the next eight key bytes, loaded once per entry into the head, instead of
+// comparing the keys in the text at every step. After MaxDepth rounds the
+// remaining ties are compared in the text.
 template <bool Reverse>
 struct ByteBucketSort {
+  static constexpr std::uint32_t MaxDepth = 8;
   const char* text;
-  void operator()(SortEntry* first, SortEntry* last) const {
-    std::sort(first, last, HeadOrder<Reverse>{0});
-    forEachTie(first, last, 8, [this](SortEntry* begin, SortEntry* end) {
+
+  void operator()(SortEntry* first, SortEntry* last) const { sortLevel(first, last, 0); }
+
+  // The keys of [first, last) agree in their first 8 * depth bytes and the
+  // heads hold their next eight.
+  void sortLevel(SortEntry* first, SortEntry* last, std::uint32_t depth) const {
+    HeadOrder<Reverse> order{depth};
+    if (!std::is_sorted(first, last, order)) std::sort(first, last, order);
+    std::uint32_t known = 8 * (depth + 1);
+    forEachTie(first, last, known, [&](SortEntry* begin, SortEntry* end) {
+      if (depth + 1 == MaxDepth) {
+        std::sort(begin, end, TailLess<Reverse>{text, known});
+        return;
+      }
       std::uint64_t head = begin->head;
-      for (SortEntry* e = begin; e != end; ++e) e->head = byteHead(e->key(text).substr(8));
-      std::sort(begin, end, HeadOrder<Reverse>{1});
-      forEachTie(begin, end, 16, [&](SortEntry* tieBegin, SortEntry* tieEnd) {
-        for (SortEntry* e = tieBegin; e != tieEnd; ++e) e->head = head;
-        std::sort(tieBegin, tieEnd, ByteKeyLess<Reverse>{text});
-      });
+      for (SortEntry* e = begin; e != end; ++e) e->head = byteHead(e->key(text).substr(known));
+      sortLevel(begin, end, depth + 1);
       for (SortEntry* e = begin; e != end; ++e) e->head = head;
     });
   }
