@@ -56,6 +56,13 @@ std::string randomWord(Random& random, std::string_view alphabet, std::size_t le
   return word;
 }
 
+// A prefix shared by many lines of one case: mostly around the 8 bytes a sort
+// entry holds in its head, sometimes well beyond the first 64 key bytes.
+std::string randomStem(Random& random, std::string_view alphabet) {
+  return randomWord(random, alphabet,
+                    random.percent(30) ? random.between(56, 80) : random.between(6, 14));
+}
+
 std::size_t shortLength(Random& random) {
   switch (random.below(4)) {
     case 0:
@@ -108,7 +115,7 @@ std::string longLine(Random& random, std::string_view alphabet, std::string_view
 // makes the tree a path); large ones do neither, so that the tree stays quick.
 std::vector<std::string> randomChunks(Random& random, std::size_t lineCount, bool small) {
   std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
-  std::string stem = randomWord(random, alphabet, random.between(6, 14));
+  std::string stem = randomStem(random, alphabet);
   const unsigned longChance = small && random.percent(15) ? 20 : 0;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < lineCount; ++i) {
@@ -163,7 +170,7 @@ std::vector<std::string> randomChunks(Random& random, std::size_t lineCount, boo
 // the number of distinct lines.
 std::vector<std::string> presortedChunks(Random& random, std::size_t lineCount, bool descending) {
   std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
-  std::string stem = randomWord(random, alphabet, random.between(6, 14));
+  std::string stem = randomStem(random, alphabet);
   std::vector<std::string> pool;
   for (int i = 0; i < 150; ++i) {
     std::size_t kind = random.below(3);
@@ -197,6 +204,28 @@ std::vector<std::string> longLineChunks(Random& random, std::size_t lineCount) {
                                                         : end < 8 ? "\r\n"
                                                         : end < 9 ? "\r\r\n"
                                                                   : ""));
+  }
+  return chunks;
+}
+
+// Many records whose keys share prefixes of lengths around multiples of eight
+// (up to beyond 64 bytes), or are prefixes of each other: large inputs sort
+// such ties by successive eight-byte pieces of the key.
+std::vector<std::string> sharedPrefixChunks(Random& random, std::size_t lineCount) {
+  std::string_view alphabet = Alphabets[random.below(std::size(Alphabets))];
+  std::string base = randomWord(random, alphabet, 90);
+  constexpr std::size_t StemLengths[] = {0, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 72, 80};
+  std::vector<std::string> stems;
+  for (int i = 0; i < 12; ++i) {
+    std::string stem = base.substr(0, StemLengths[random.below(std::size(StemLengths))]);
+    if (!stem.empty() && random.percent(50)) stem.back() = random.from(alphabet);
+    stems.push_back(stem);
+  }
+  std::vector<std::string> chunks;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::string line = stems[random.below(stems.size())];
+    line += randomWord(random, alphabet, random.below(10));
+    chunks.push_back(line + (random.percent(80) ? "\n" : "\r\n"));
   }
   return chunks;
 }
@@ -368,6 +397,18 @@ TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
   for (const Settings& settings : {optionSets[0], optionSets[2], optionSets[6]}) {
     Random random(++seed);
     runCase(seed, settings, longLineChunks(random, 1000), outcome);
+  }
+  const Settings byteKeySets[] = {
+      {},
+      {.reverseOrder = 1},
+      {.uniqueOnly = 1},
+      {.uniqueOnly = 1, .reverseOrder = 1},
+      {.skipFields = 1},
+      {.skipFields = 1, .uniqueOnly = 1, .reverseOrder = 1},
+  };
+  for (const Settings& settings : byteKeySets) {
+    Random random(++seed);
+    runCase(seed, settings, sharedPrefixChunks(random, 40000), outcome);
   }
   EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
 }
