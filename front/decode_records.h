@@ -54,7 +54,7 @@ void forEachRecord(std::string_view text, Emit emit) {
 }
 
 // Decodes `data[0, size)` in place and returns its records in input order.
-// Afterwards the bytes between records are unspecified (a piece that lost
+// Afterwards the bytes between records may be stale (a piece that lost
 // carriage returns leaves stale bytes behind its end); only the bytes the
 // records name are text.
 std::vector<LineRef> decodeRecords(char* data, std::size_t size);

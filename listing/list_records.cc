@@ -1,5 +1,7 @@
 #include "listing/list_records.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -60,13 +62,6 @@ char* copyBytes(char* to, const char* from, std::size_t size) {
   return end;
 }
 
-// As appendLine, but where `limit` and `text` leave room it moves SpillBytes
-// at once, reading past the line and writing garbage after it (which the
-// next line then overwrites).
-constexpr std::size_t SpillBytes = 64;
-char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
-                         std::string_view text, LineRef line);
-
 char* appendLine(char* at, std::string_view indent, std::string_view line) {
   at = copyBytes(at, indent.data(), indent.size());
   at = copyBytes(at, line.data(), line.size());
@@ -74,6 +69,11 @@ char* appendLine(char* at, std::string_view indent, std::string_view line) {
   *at++ = '\n';
   return at;
 }
+
+// As appendLine, but where `limit` and `text` leave room it moves SpillBytes
+// at once, reading past the line and writing garbage after it (which the
+// next line then overwrites).
+constexpr std::size_t SpillBytes = 64;
 
 char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
                          std::string_view text, LineRef line) {
