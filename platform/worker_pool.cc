@@ -1,6 +1,7 @@
 #include "platform/worker_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@ constexpr std::size_t WorkerStackBytes = std::size_t{1} << 20;
 constexpr std::size_t MaxThreads = 64;
 
 thread_local bool insideJob = false;
+
+// The processors this process may run on (taskset, cgroup cpusets), or all
+// online ones when the system cannot tell.
+long usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+  return ::sysconf(_SC_NPROCESSORS_ONLN);
+}
 
 // One parallel job; lives on the stack of the thread that runs it.
 struct Job {
@@ -54,8 +64,8 @@ class Pool {
 
  private:
   void start() {
-    long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    std::size_t wanted = static_cast<std::size_t>(std::clamp<long>(online, 1, MaxThreads)) - 1;
+    long usable = usableProcessors();
+    std::size_t wanted = static_cast<std::size_t>(std::clamp<long>(usable, 1, MaxThreads)) - 1;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
     pthread_attr_setstacksize(&attributes, WorkerStackBytes);
