@@ -2,9 +2,7 @@
 // options and for input files that cannot be opened, and which arguments
 // count.
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -173,17 +171,10 @@ TEST_F(InputFileTest, InOneFileTheErrorTextStandsBeforeTheFullyBufferedHelpScree
 // On a terminal standard output is written line by line, so the help screen
 // and the ERROR line are out before the error text.
 TEST_F(InputFileTest, OnATerminalTheHelpScreenIsOutBeforeTheErrorText) {
-  int master = -1;
-  int terminal = -1;
-  if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
-    GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
-  }
-  ::fcntl(master, F_SETFD, FD_CLOEXEC);
-  ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
-  struct termios raw {};
-  ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
-  ::cfmakeraw(&raw);
-  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+  std::optional<RawTerminal> pair = openRawTerminal();
+  if (!pair) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  const int master = pair->master;
+  const int terminal = pair->terminal;
 
   RunOptions options;
   options.arguments = {"missing.txt"};

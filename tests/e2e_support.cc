@@ -1,5 +1,11 @@
 #include "tests/e2e_support.h"
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace vemra32::e2e {
@@ -12,6 +18,24 @@ ProcessResult runVemra(std::vector<std::string> arguments, Input input) {
 }
 
 ProcessResult runVemra(const RunOptions& options) { return runProcess(ProgramPath, options); }
+
+std::optional<RawTerminal> openRawTerminal() {
+  RawTerminal pair;
+  if (::openpty(&pair.master, &pair.terminal, nullptr, nullptr, nullptr) != 0) return std::nullopt;
+  ::fcntl(pair.master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(pair.terminal, F_SETFD, FD_CLOEXEC);
+  struct termios raw {};
+  if (::tcgetattr(pair.terminal, &raw) != 0) {
+    int error = errno;
+    ::close(pair.master);
+    ::close(pair.terminal);
+    errno = error;
+    return std::nullopt;
+  }
+  ::cfmakeraw(&raw);
+  ::tcsetattr(pair.terminal, TCSANOW, &raw);
+  return pair;
+}
 
 std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;

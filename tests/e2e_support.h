@@ -4,6 +4,7 @@
 #ifndef VEMRA32_TESTS_E2E_SUPPORT_H_
 #define VEMRA32_TESTS_E2E_SUPPORT_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,16 @@ ProcessResult runVemra(const RunOptions& options);
 
 // `lines` each followed by CR LF, as the program writes them.
 std::string dosLines(const std::vector<std::string>& lines);
+
+// A pseudo-terminal pair in raw mode (no echo, no line editing), both ends
+// close-on-exec; the caller owns and closes both descriptors.
+struct RawTerminal {
+  int master = -1;
+  int terminal = -1;
+};
+
+// Opens a raw pseudo-terminal pair; on failure returns nothing and sets errno.
+std::optional<RawTerminal> openRawTerminal();
 
 // A short, readable form of bytes for failure messages: printable ASCII as
 // is, everything else as \xNN; long texts are cut in the middle.

@@ -3,10 +3,8 @@
 // exit status (or signal): no fault may pass for success, and no accepted
 // line may be lost or altered.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,17 +152,10 @@ TEST(InputFaults, UnreadableStandardInputEndsWithTheSystemTextAndNoOutput) {
 // A terminal whose other side has gone away delivers what was written to it
 // and then fails with EIO: a read error after the first lines of the input.
 TEST(InputFaults, AReadErrorAfterSomeLinesEndsWithTheSystemTextAndNoOutput) {
-  int master = -1;
-  int terminal = -1;
-  if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
-    GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
-  }
-  ::fcntl(master, F_SETFD, FD_CLOEXEC);
-  ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
-  struct termios raw {};
-  ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
-  ::cfmakeraw(&raw);
-  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+  std::optional<RawTerminal> pair = openRawTerminal();
+  if (!pair) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+  const int master = pair->master;
+  const int terminal = pair->terminal;
   const std::string lines = "b\na\nc\n";
   ASSERT_EQ(::write(terminal, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   ::close(terminal);
