@@ -106,6 +106,13 @@ struct ByteBucketSort {
 
   void operator()(SortEntry* first, SortEntry* last) const { sortLevel(first, last, 0); }
 
+  // Runs of equal keys (common in real data) are found with one look at each
+  // key instead of one per eight bytes.
+  bool sameKeys(const SortEntry* first, const SortEntry* last) const {
+    std::string_view key = first->key(text);
+    return std::all_of(first + 1, last, [&](const SortEntry& e) { return e.key(text) == key; });
+  }
+
   // The keys of [first, last) agree in their first 8 * depth bytes and the
   // heads hold their next eight.
   void sortLevel(SortEntry* first, SortEntry* last, std::uint32_t depth) const {
@@ -113,6 +120,7 @@ struct ByteBucketSort {
     if (!std::is_sorted(first, last, order)) std::sort(first, last, order);
     std::uint32_t known = 8 * (depth + 1);
     forEachTie(first, last, known, [&](SortEntry* begin, SortEntry* end) {
+      if (sameKeys(begin, end)) return;  // already in input order
       if (depth + 1 == MaxDepth) {
         std::sort(begin, end, TailLess<Reverse>{text, known});
         return;
