@@ -40,7 +40,7 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size) {
 
 }  // namespace
 
-std::vector<LineRef> decodeRecords(char* data, std::size_t size) {
+LineList decodeRecords(char* data, std::size_t size) {
   std::vector<Piece> pieces = cutPieces(data, size);
   std::vector<std::size_t> counts(pieces.size());
   parallelTasks(pieces.size(), [&](std::size_t i) {
@@ -55,7 +55,7 @@ std::vector<LineRef> decodeRecords(char* data, std::size_t size) {
     pieces[i].firstLine = total;
     total += counts[i];
   }
-  std::vector<LineRef> lines(total);
+  LineList lines(total);
   parallelTasks(pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
     LineRef* out = lines.data() + piece.firstLine;

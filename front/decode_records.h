@@ -57,7 +57,7 @@ void forEachRecord(std::string_view text, Emit emit) {
 // Afterwards the bytes between records may be stale (a piece that lost
 // carriage returns leaves stale bytes behind its end); only the bytes the
 // records name are text.
-std::vector<LineRef> decodeRecords(char* data, std::size_t size);
+LineList decodeRecords(char* data, std::size_t size);
 
 }  // namespace vemra32
 

@@ -23,7 +23,7 @@ std::size_t dropCarriageReturns(char* data, std::size_t size);
 // buffer sees it: a record ends after its line feed or after 4095 stored
 // bytes, whichever comes first, or at the end of the text; the line feed is
 // not part of the record. Appends the records in input order to `lines`.
-void splitLines(std::string_view text, std::vector<LineRef>& lines);
+void splitLines(std::string_view text, LineList& lines);
 
 }  // namespace vemra32
 

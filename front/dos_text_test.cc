@@ -20,7 +20,7 @@ std::string dropped(std::string text) {
 }
 
 std::vector<std::string> pieces(std::string_view text) {
-  std::vector<LineRef> lines;
+  LineList lines;
   splitLines(text, lines);
   std::vector<std::string> result;
   result.reserve(lines.size());
@@ -155,9 +155,9 @@ TEST(SplitLines, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
 }
 
 TEST(SplitLines, AppendsToWhatTheListAlreadyHolds) {
-  std::vector<LineRef> lines{LineRef(7, 3)};
+  LineList lines{LineRef(7, 3)};
   splitLines("ab\ncd", lines);
-  EXPECT_EQ(lines, (std::vector<LineRef>{LineRef(7, 3), LineRef(0, 2), LineRef(3, 2)}));
+  EXPECT_EQ(lines, (LineList{LineRef(7, 3), LineRef(0, 2), LineRef(3, 2)}));
 }
 
 }  // namespace

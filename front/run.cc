@@ -17,6 +17,7 @@
 #include "front/options.h"
 #include "listing/list_records.h"
 #include "platform/input_reader.h"
+#include "platform/parallel.h"
 #include "records/ordering.h"
 
 namespace vemra32 {
@@ -51,18 +52,20 @@ int openInput(const std::string& name) {
 }
 
 // Reads and decodes the whole input; returns 0 or the errno of the failure.
-int readInput(int fd, TextStore& store, std::vector<LineRef>& lines) {
+int readInput(int fd, TextStore& store, LineList& lines) {
   if (int error = readUntil(fd, CtrlZ, store); error != 0) return error;
+  useThreadsFor(store.size(), 0);
   lines = decodeRecords(store.data(), store.size());
+  useThreadsFor(store.size(), lines.size());
   return 0;
 }
 
 int sortInput(int fd, const Settings& settings, Streams streams) {
   TextStore store;
-  std::vector<LineRef> lines;
+  LineList lines;
   if (int error = readInput(fd, store, lines); error != 0)
     return reportLibraryError(streams, error);
-  std::vector<LineRef> ordered = orderLines(store.view(), std::move(lines), settings);
+  LineList ordered = orderLines(store.view(), std::move(lines), settings);
   writeLines(store.view(), ordered, settings, streams.out);
   return finish(streams, ExitSuccess);
 }

@@ -60,7 +60,7 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string_view> modelReco
 }
 
 // The records must be the model's, in order, and must not overlap in the text.
-void check(std::string_view text, const std::vector<LineRef>& lines,
+void check(std::string_view text, const LineList& lines,
            const std::vector<std::string_view>& expected) {
   if (lines.size() != expected.size()) fail("number of records", lines.size());
   std::uint64_t end = 0;
@@ -95,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextStore store;
   readLikeTheProgram(raw, store);
-  std::vector<LineRef> lines = decodeRecords(store.data(), store.size());
+  LineList lines = decodeRecords(store.data(), store.size());
   check(store.view(), lines, expected);
 
   std::string serial(raw.substr(0, std::min(raw.find(CtrlZ), raw.size())));
   serial.resize(dropCarriageReturns(serial.data(), serial.size()));
-  std::vector<LineRef> serialLines;
+  LineList serialLines;
   splitLines(serial, serialLines);
   check(serial, serialLines, expected);
   return 0;

@@ -281,7 +281,7 @@ namespace {
 // that followed the text instead of the order would show.
 struct LineSet {
   std::string text;
-  std::vector<LineRef> order;
+  LineList order;
 };
 
 LineSet lineSet(std::size_t count) {

@@ -1,6 +1,5 @@
 #include "platform/input_reader.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/huge_pages.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
@@ -21,7 +21,6 @@ constexpr std::size_t MaxReadCall = std::size_t{1} << 30;
 // Regular files at least this big are read by several threads at once.
 constexpr std::size_t ParallelReadBytes = std::size_t{1} << 22;
 constexpr std::size_t ReadPieceBytes = std::size_t{1} << 22;
-constexpr std::size_t HugePageBytes = std::size_t{1} << 21;
 
 // The size a regular file announces, so that it is read in one allocation.
 std::size_t expectedSize(int fd, off_t& position) {
@@ -30,14 +29,6 @@ std::size_t expectedSize(int fd, off_t& position) {
   position = ::lseek(fd, 0, SEEK_CUR);
   if (position < 0 || position > info.st_size) return 0;
   return static_cast<std::size_t>(info.st_size - position);
-}
-
-// Asks for huge pages for the aligned inside of a big block: far fewer page
-// faults while it is filled. Only a hint.
-void preferHugePages(const char* data, std::size_t size) {
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + HugePageBytes - 1) & ~(HugePageBytes - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(HugePageBytes - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Reads exactly `size` bytes at `offset` unless the file ends first. Returns
@@ -66,6 +57,7 @@ int readAnnounced(int fd, off_t position, std::size_t size, int stopByte, TextSt
   std::size_t pieces = (size + ReadPieceBytes - 1) / ReadPieceBytes;
   std::atomic<int> failure{0};
   std::atomic<std::size_t> end{size};  // the first byte not delivered
+  useThreadsFor(size, 0);
   parallelTasks(pieces, [&](std::size_t piece) {
     std::size_t begin = piece * ReadPieceBytes;
     std::size_t length = std::min(ReadPieceBytes, size - begin);

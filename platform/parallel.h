@@ -28,6 +28,18 @@ void parallelTasks(std::size_t count, Body body) {
 // How many threads parallel work may use.
 inline std::size_t workerCount() { return poolThreads(); }
 
+// Sizes the pool for work over `bytes` of text in `records` records (0 when
+// not known yet): one thread for every WorkPerThread units of work, where a
+// record counts as RecordWork bytes. Below that much work a further thread
+// saves little time and costs a good deal of processor time (memory
+// bandwidth and caches are shared).
+inline constexpr std::size_t WorkPerThread = std::size_t{12} << 20;
+inline constexpr std::size_t RecordWork = 32;
+inline void useThreadsFor(std::size_t bytes, std::size_t records) {
+  std::size_t work = bytes + RecordWork * records;
+  limitPoolThreads(work / WorkPerThread + 1);
+}
+
 // Calls body(begin, end) on disjoint ranges that together cover [0, count),
 // each at least `grain` long (but the last).
 template <class Body>

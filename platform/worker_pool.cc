@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 namespace vemra32 {
 namespace {
@@ -32,7 +33,8 @@ struct Job {
   TaskFunction function = nullptr;
   void* context = nullptr;
   std::atomic<std::size_t> next{0};
-  std::size_t helpers = 0;  // workers inside the job; guarded by the pool's mutex
+  std::size_t helpersAllowed = 0;  // workers with a smaller index may join
+  std::size_t helpers = 0;         // workers inside the job; guarded by the pool's mutex
 };
 
 // Workers join the current job when they wake; the caller waits only for the
@@ -40,9 +42,20 @@ struct Job {
 // one.
 class Pool {
  public:
-  Pool() { start(); }
+  Pool()
+      : usable_(static_cast<std::size_t>(std::clamp<long>(usableProcessors(), 1, MaxThreads))),
+        limit_(usable_) {}
 
-  std::size_t threads() const { return workers_ + 1; }
+  std::size_t threads() {
+    std::lock_guard lock(mutex_);
+    startWorkers();
+    return std::min(limit_, workers_ + 1);
+  }
+
+  void limit(std::size_t threads) {
+    std::lock_guard lock(mutex_);
+    limit_ = std::clamp<std::size_t>(threads, 1, usable_);
+  }
 
   void run(std::size_t count, TaskFunction function, void* context) {
     std::lock_guard oneJobAtATime(runMutex_);
@@ -52,6 +65,8 @@ class Pool {
     job.context = context;
     {
       std::lock_guard lock(mutex_);
+      startWorkers();
+      job.helpersAllowed = limit_ - 1;
       current_ = &job;
       ++generation_;
     }
@@ -63,34 +78,50 @@ class Pool {
   }
 
  private:
-  void start() {
-    long usable = usableProcessors();
-    std::size_t wanted = static_cast<std::size_t>(std::clamp<long>(usable, 1, MaxThreads)) - 1;
+  // Starts workers up to the limit; once the system refuses one, no more are
+  // tried. Called with mutex_ held.
+  void startWorkers() {
+    if (startRefused_) return;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
     pthread_attr_setstacksize(&attributes, WorkerStackBytes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    for (std::size_t i = 0; i < wanted; ++i) {
+    while (workers_ + 1 < limit_) {
+      Worker* worker = new (std::nothrow) Worker{this, workers_};
       pthread_t thread;
-      if (pthread_create(&thread, &attributes, &Pool::workerMain, this) != 0) break;
+      if (worker == nullptr ||
+          pthread_create(&thread, &attributes, &Pool::workerMain, worker) != 0) {
+        delete worker;
+        startRefused_ = true;
+        break;
+      }
       ++workers_;
     }
     pthread_attr_destroy(&attributes);
   }
 
-  static void* workerMain(void* self) {
-    static_cast<Pool*>(self)->serve();
+  struct Worker {
+    Pool* pool;
+    std::size_t index;
+  };
+
+  static void* workerMain(void* start) {
+    Worker worker = *static_cast<Worker*>(start);
+    delete static_cast<Worker*>(start);
+    worker.pool->serve(worker.index);
     return nullptr;
   }
 
-  void serve() {
+  void serve(std::size_t index) {
     insideJob = true;
     std::uint64_t seen = 0;
     for (;;) {
       Job* job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return current_ != nullptr && generation_ != seen; });
+        wake_.wait(lock, [&] {
+          return current_ != nullptr && generation_ != seen && index < current_->helpersAllowed;
+        });
         seen = generation_;
         job = current_;
         ++job->helpers;
@@ -114,7 +145,10 @@ class Pool {
   std::condition_variable wake_;
   std::condition_variable done_;
   Job* current_ = nullptr;
+  const std::size_t usable_;
+  std::size_t limit_;
   std::size_t workers_ = 0;
+  bool startRefused_ = false;
   std::uint64_t generation_ = 0;
 };
 
@@ -127,6 +161,8 @@ Pool& pool() {
 }  // namespace
 
 std::size_t poolThreads() { return pool().threads(); }
+
+void limitPoolThreads(std::size_t threads) { pool().limit(threads); }
 
 void runOnPool(std::size_t count, TaskFunction function, void* context) {
   if (count <= 1 || insideJob || poolThreads() == 1) {

@@ -18,12 +18,11 @@ constexpr std::size_t Grain = 4096;
 
 using Entries = RawVector<SortEntry>;
 
-void dropDosPaths(std::string_view text, std::vector<LineRef>& lines) {
+void dropDosPaths(std::string_view text, LineList& lines) {
   std::erase_if(lines, [text](LineRef line) { return containsDosPath(line.in(text)); });
 }
 
-Entries makeEntries(std::string_view text, const std::vector<LineRef>& lines,
-                    const Settings& settings) {
+Entries makeEntries(std::string_view text, const LineList& lines, const Settings& settings) {
   Entries entries;
   entries.resize(lines.size());
   parallelRanges(lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
@@ -153,8 +152,7 @@ bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool nume
 
 // The lines of the sorted entries, in order; with uniqueOnly only the first
 // entry of every run of equal keys.
-std::vector<LineRef> listSorted(const Entries& entries, const char* text,
-                                const Settings& settings) {
+LineList listSorted(const Entries& entries, const char* text, const Settings& settings) {
   const bool unique = settings.uniqueOnly != 0;
   const bool numeric = settings.numericKeys != 0;
   auto kept = [&](std::size_t i) {
@@ -177,7 +175,7 @@ std::vector<LineRef> listSorted(const Entries& entries, const char* text,
       firstOut[part + 1] = bound(part + 1) - bound(part);
   }
   for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
-  std::vector<LineRef> lines(firstOut[parts]);
+  LineList lines(firstOut[parts]);
   parallelTasks(parts, [&](std::size_t part) {
     LineRef* out = lines.data() + firstOut[part];
     for (std::size_t i = bound(part); i < bound(part + 1); ++i) {
@@ -189,15 +187,14 @@ std::vector<LineRef> listSorted(const Entries& entries, const char* text,
 
 }  // namespace
 
-std::vector<LineRef> orderLines(std::string_view text, std::vector<LineRef> lines,
-                                const Settings& settings) {
+LineList orderLines(std::string_view text, LineList lines, const Settings& settings) {
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   if (settings.virusList) dropDosPaths(text, lines);
   if (settings.passwordKeys && !settings.numericKeys) {
     return orderByPasswordPrefix(text, lines, settings);
   }
   Entries entries = makeEntries(text, lines, settings);
-  lines = std::vector<LineRef>();  // the entries name the lines now
+  lines = LineList();  // the entries name the lines now
   sortAll(entries, text.data(), settings);
   return listSorted(entries, text.data(), settings);
 }

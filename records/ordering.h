@@ -16,8 +16,7 @@ namespace vemra32 {
 // write, in the order to write them: lines dropped by the virus-list filter
 // are gone, and with uniqueOnly only the first of every group of equal keys is
 // left. The returned refs point into `text`.
-std::vector<LineRef> orderLines(std::string_view text, std::vector<LineRef> lines,
-                                const Settings& settings);
+LineList orderLines(std::string_view text, LineList lines, const Settings& settings);
 
 }  // namespace vemra32
 

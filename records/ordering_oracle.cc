@@ -21,14 +21,14 @@ void cutAtCtrlZ(std::string& raw) { raw.resize(std::min(raw.find(CtrlZ), raw.siz
 
 DecodedInput decodeAsProgram(std::string raw) {
   cutAtCtrlZ(raw);
-  std::vector<LineRef> lines = decodeRecords(raw.data(), raw.size());
+  LineList lines = decodeRecords(raw.data(), raw.size());
   return {std::move(raw), std::move(lines)};
 }
 
 DecodedInput decodeSerially(std::string raw) {
   cutAtCtrlZ(raw);
   raw.resize(dropCarriageReturns(raw.data(), raw.size()));
-  std::vector<LineRef> lines;
+  LineList lines;
   splitLines(raw, lines);
   return {std::move(raw), std::move(lines)};
 }
@@ -40,7 +40,7 @@ std::string listFast(const DecodedInput& input, const Settings& settings) {
   StringSink sink(&listing);
   {
     OutputStream out(sink, Buffering::None);
-    std::vector<LineRef> ordered = orderLines(input.text, input.lines, settings);
+    LineList ordered = orderLines(input.text, input.lines, settings);
     writeLines(input.text, ordered, settings, out);
   }
   return listing;

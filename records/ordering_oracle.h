@@ -17,7 +17,7 @@ namespace vemra32 {
 // Decoded input: the text store and its records in input order.
 struct DecodedInput {
   std::string text;
-  std::vector<LineRef> lines;
+  LineList lines;
 };
 
 // Both decode raw input as DOS text, cut at the first Ctrl-Z (where reading

@@ -17,6 +17,9 @@ namespace {
 constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t Grain = 4096;
 
+// Input or sorted positions, one per record.
+using Positions = RawVector<std::uint32_t>;
+
 // One record while the order is worked out; its line is lines[index].
 struct PasswordEntry {
   std::uint64_t head;         // first eight key bytes, big-endian, zero-padded
@@ -28,7 +31,7 @@ struct PasswordEntry {
 // Reads the keys of entries through the lines they came from.
 struct Keys {
   std::string_view text;
-  const std::vector<LineRef>& lines;
+  const LineList& lines;
 
   std::string_view of(const PasswordEntry& entry) const {
     return lines[entry.index].in(text).substr(entry.keyOffset);
@@ -110,10 +113,10 @@ class RangeMinimum {
 
  private:
   std::size_t size_;
-  std::vector<std::uint32_t> tree_;
+  Positions tree_;
 };
 
-RawVector<PasswordEntry> makeEntries(std::string_view text, const std::vector<LineRef>& lines,
+RawVector<PasswordEntry> makeEntries(std::string_view text, const LineList& lines,
                                      const Settings& settings) {
   RawVector<PasswordEntry> entries;
   entries.resize(lines.size());
@@ -138,9 +141,9 @@ RawVector<PasswordEntry> makeEntries(std::string_view text, const std::vector<Li
 // those, `first` holds the tree record (None for the tree record itself) and
 // `last` holds Narrow.
 struct Ranges {
-  std::vector<std::uint32_t> own;    // by input position
-  std::vector<std::uint32_t> first;  // first matching position
-  std::vector<std::uint32_t> last;   // one past the last matching position
+  Positions own;    // by input position
+  Positions first;  // first matching position
+  Positions last;   // one past the last matching position
 };
 
 constexpr std::uint32_t Narrow = None;
@@ -209,8 +212,8 @@ Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys, bool
 // The tree records of narrow keys go in first; a record of a later input
 // position in a range does not count yet, and since it is the minimum, no
 // other does either.
-std::vector<std::uint32_t> placeRecords(Ranges& ranges, RangeMinimum& treeRecords) {
-  std::vector<std::uint32_t> chainOf = std::move(ranges.first);
+Positions placeRecords(Ranges& ranges, RangeMinimum& treeRecords) {
+  Positions chainOf = std::move(ranges.first);
   std::size_t count = chainOf.size();
   parallelRanges(count, Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -232,8 +235,7 @@ std::vector<std::uint32_t> placeRecords(Ranges& ranges, RangeMinimum& treeRecord
 
 // The records of every chain, in input order: members[chainStart[t] ..
 // chainStart[t + 1]) follow tree record t. Reuses the storage given.
-void groupChains(const std::vector<std::uint32_t>& chainOf, std::vector<std::uint32_t>& chainStart,
-                 std::vector<std::uint32_t>& members) {
+void groupChains(const Positions& chainOf, Positions& chainStart, Positions& members) {
   std::size_t count = chainOf.size();
   std::fill(chainStart.begin(), chainStart.end(), 0);
   chainStart.push_back(0);
@@ -241,7 +243,7 @@ void groupChains(const std::vector<std::uint32_t>& chainOf, std::vector<std::uin
     if (chainOf[i] != None) ++chainStart[chainOf[i] + 1];
   }
   for (std::size_t t = 1; t <= count; ++t) chainStart[t] += chainStart[t - 1];
-  std::vector<std::uint32_t> fill(chainStart.begin(), chainStart.end() - 1);
+  Positions fill(chainStart.begin(), chainStart.end() - 1);
   for (std::size_t i = 0; i < count; ++i) {
     if (chainOf[i] != None) members[fill[chainOf[i]]++] = static_cast<std::uint32_t>(i);
   }
@@ -250,10 +252,8 @@ void groupChains(const std::vector<std::uint32_t>& chainOf, std::vector<std::uin
 // Lists the tree records in key order (descending with reverseOrder), each
 // followed by its chain unless uniqueOnly; in parallel over parts of the
 // positions.
-std::vector<LineRef> listTree(const RangeMinimum& treeRecords, std::size_t count,
-                              const std::vector<std::uint32_t>& chainStart,
-                              const std::vector<std::uint32_t>& members,
-                              const std::vector<LineRef>& lines, const Settings& settings) {
+LineList listTree(const RangeMinimum& treeRecords, std::size_t count, const Positions& chainStart,
+                  const Positions& members, const LineList& lines, const Settings& settings) {
   auto recordAt = [&](std::size_t step) {
     return treeRecords.at(settings.reverseOrder ? count - 1 - step : step);
   };
@@ -273,7 +273,7 @@ std::vector<LineRef> listTree(const RangeMinimum& treeRecords, std::size_t count
     firstOut[part + 1] = n;
   });
   for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
-  std::vector<LineRef> listed(firstOut[parts]);
+  LineList listed(firstOut[parts]);
   parallelTasks(parts, [&](std::size_t part) {
     LineRef* out = listed.data() + firstOut[part];
     for (std::size_t step = bound(part); step < bound(part + 1); ++step) {
@@ -291,8 +291,8 @@ std::vector<LineRef> listTree(const RangeMinimum& treeRecords, std::size_t count
 
 }  // namespace
 
-std::vector<LineRef> orderByPasswordPrefix(std::string_view text, const std::vector<LineRef>& lines,
-                                           const Settings& settings) {
+LineList orderByPasswordPrefix(std::string_view text, const LineList& lines,
+                               const Settings& settings) {
   std::size_t count = lines.size();
   if (count >= None) exitMemoryExceeded();
   Keys keys{text, lines};
@@ -303,9 +303,9 @@ std::vector<LineRef> orderByPasswordPrefix(std::string_view text, const std::vec
     ranges = findRanges(sorted, keys, settings.skipFields <= 0);
   }
   RangeMinimum treeRecords(count);
-  std::vector<std::uint32_t> chainOf = placeRecords(ranges, treeRecords);
-  std::vector<std::uint32_t>& chainStart = ranges.own;  // reused
-  std::vector<std::uint32_t>& members = ranges.last;    // reused
+  Positions chainOf = placeRecords(ranges, treeRecords);
+  Positions& chainStart = ranges.own;  // reused
+  Positions& members = ranges.last;    // reused
   groupChains(chainOf, chainStart, members);
   return listTree(treeRecords, count, chainStart, members, lines, settings);
 }

@@ -17,8 +17,8 @@ namespace vemra32 {
 
 // As orderLines, for settings with passwordKeys and without numericKeys; the
 // virus-list filter has already run.
-std::vector<LineRef> orderByPasswordPrefix(std::string_view text, const std::vector<LineRef>& lines,
-                                           const Settings& settings);
+LineList orderByPasswordPrefix(std::string_view text, const LineList& lines,
+                               const Settings& settings);
 
 }  // namespace vemra32
 

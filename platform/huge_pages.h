@@ -1,0 +1,20 @@
+// A hint that a big block of fresh memory will be filled soon: the system may
+// back it with huge pages, which saves most of the page faults (and the
+// kernel's page-by-page zeroing) while it is filled. Only a hint: it changes
+// no contents, and it is ignored where huge pages are not available.
+#ifndef VEMRA32_PLATFORM_HUGE_PAGES_H_
+#define VEMRA32_PLATFORM_HUGE_PAGES_H_
+
+#include <cstddef>
+
+namespace vemra32 {
+
+// Blocks smaller than this are left alone: they would get no whole huge page.
+inline constexpr std::size_t HugePageHintBytes = std::size_t{1} << 22;
+
+// Gives the hint for the huge-page-aligned inside of [data, data + size).
+void preferHugePages(const void* data, std::size_t size);
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_PLATFORM_HUGE_PAGES_H_

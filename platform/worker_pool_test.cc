@@ -1,0 +1,91 @@
+#include "platform/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vemra32 {
+namespace {
+
+// Runs `count` tasks that each take a little while, so that every thread the
+// pool lets in gets some; returns how often each task ran and, through
+// `threads`, which threads ran them.
+std::vector<int> runSlowTasks(std::size_t count, std::set<std::thread::id>& threads) {
+  struct Context {
+    std::vector<std::atomic<int>> runs;
+    std::mutex mutex;
+    std::set<std::thread::id>* threads;
+  } context{std::vector<std::atomic<int>>(count), {}, &threads};
+  runOnPool(
+      count,
+      [](void* raw, std::size_t task) {
+        auto& c = *static_cast<Context*>(raw);
+        c.runs[task].fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::lock_guard lock(c.mutex);
+        c.threads->insert(std::this_thread::get_id());
+      },
+      &context);
+  std::vector<int> runs;
+  for (auto& r : context.runs) runs.push_back(r.load());
+  return runs;
+}
+
+TEST(WorkerPoolTest, EveryTaskRunsOnceAndNoMoreThreadsThanTheLimitTakePart) {
+  std::size_t usable = poolThreads();
+  for (std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}, usable}) {
+    SCOPED_TRACE(limit);
+    limitPoolThreads(limit);
+    EXPECT_EQ(poolThreads(), std::min(limit, usable));
+    std::set<std::thread::id> threads;
+    EXPECT_EQ(runSlowTasks(200, threads), std::vector<int>(200, 1));
+    EXPECT_LE(threads.size(), std::min(limit, usable));
+    if (limit == 1) {
+      EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
+    }
+  }
+}
+
+TEST(WorkerPoolTest, ALimitAboveTheProcessorsIsCappedAndZeroMeansOne) {
+  std::size_t usable = poolThreads();
+  limitPoolThreads(usable + 100);
+  EXPECT_EQ(poolThreads(), usable);
+  limitPoolThreads(0);
+  EXPECT_EQ(poolThreads(), 1u);
+}
+
+TEST(WorkerPoolTest, AJobStartedInsideATaskRunsOnThatTaskThread) {
+  struct Context {
+    std::atomic<int> inner{0};
+    std::atomic<int> foreign{0};
+  } context;
+  runOnPool(
+      8,
+      [](void* raw, std::size_t) {
+        auto& c = *static_cast<Context*>(raw);
+        auto outer = std::this_thread::get_id();
+        struct Inner {
+          Context* c;
+          std::thread::id outer;
+        } inner{&c, outer};
+        runOnPool(
+            16,
+            [](void* rawInner, std::size_t) {
+              auto& i = *static_cast<Inner*>(rawInner);
+              i.c->inner.fetch_add(1);
+              if (std::this_thread::get_id() != i.outer) i.c->foreign.fetch_add(1);
+            },
+            &inner);
+      },
+      &context);
+  EXPECT_EQ(context.inner.load(), 8 * 16);
+  EXPECT_EQ(context.foreign.load(), 0);
+}
+
+}  // namespace
+}  // namespace vemra32
