@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "records/ordering_oracle.h"
 
 namespace vemra32 {
@@ -411,6 +412,39 @@ TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
     runCase(seed, settings, sharedPrefixChunks(random, 40000), outcome);
   }
   EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
+}
+
+// Work is split by the number of threads that take part; the listing must be
+// the same for every number, down to one.
+TEST(OrderingDifferential, TheListingDoesNotDependOnTheNumberOfThreads) {
+  const Settings optionSets[] = {
+      {},
+      {.uniqueOnly = 1, .reverseOrder = 1},
+      {.skipFields = 1},
+      {.numericKeys = 1},
+      {.passwordKeys = 1},
+      {.skipFields = 1, .uniqueOnly = 1, .passwordKeys = 1},
+  };
+  const std::size_t usable = poolThreads();
+  std::uint64_t seed = 0x7ead0000u;
+  for (const Settings& settings : optionSets) {
+    for (bool sharedPrefixes : {false, true}) {
+      Random random(++seed);
+      std::string bytes = join(sharedPrefixes ? sharedPrefixChunks(random, 50000)
+                                              : randomChunks(random, 50000, false));
+      limitPoolThreads(usable);
+      std::string reference = listFast(decodeAsProgram(bytes), settings);
+      EXPECT_TRUE(reference == listByTree(decodeSerially(bytes), settings))
+          << "seed " << seed << ", options " << describeOptions(settings);
+      for (std::size_t threads : {1, 2, 3, 5}) {
+        limitPoolThreads(threads);
+        EXPECT_TRUE(listFast(decodeAsProgram(bytes), settings) == reference)
+            << "seed " << seed << ", options " << describeOptions(settings) << ", " << threads
+            << " threads";
+      }
+    }
+  }
+  limitPoolThreads(usable);
 }
 
 }  // namespace
