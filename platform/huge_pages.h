@@ -12,7 +12,9 @@ namespace vemra32 {
 // Blocks smaller than this are left alone: they would get no whole huge page.
 inline constexpr std::size_t HugePageHintBytes = std::size_t{1} << 22;
 
-// Gives the hint for the huge-page-aligned inside of [data, data + size).
+// Gives the hint for the whole pages inside [data, data + size). A mapping
+// that starts and ends on page boundaries keeps one set of flags, so it can
+// still grow with mremap.
 void preferHugePages(const void* data, std::size_t size);
 
 }  // namespace vemra32

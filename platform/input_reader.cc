@@ -1,5 +1,6 @@
 #include "platform/input_reader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/huge_pages.h"
@@ -84,16 +84,25 @@ int readAnnounced(int fd, off_t position, std::size_t size, int stopByte, TextSt
 
 }  // namespace
 
-TextStore::~TextStore() { std::free(data_); }
+TextStore::~TextStore() {
+  if (data_ != nullptr) ::munmap(data_, capacity_);
+}
 
+// The store is mapped memory of its own, so that growing it moves page-table
+// entries (mremap) instead of copying the text read so far.
 bool TextStore::reserveMore(std::size_t extra) {
   if (capacity_ - size_ >= extra) return true;
+  if (extra > SIZE_MAX / 2 - size_) return false;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   std::size_t wanted = std::max(size_ + extra, capacity_ + capacity_ / 2);
-  void* moved = std::realloc(data_, wanted);
-  if (moved == nullptr) return false;
-  data_ = static_cast<char*>(moved);
+  wanted = (wanted + page - 1) / page * page;
+  void* block = data_ == nullptr ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                 : ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE);
+  if (block == MAP_FAILED) return false;
+  data_ = static_cast<char*>(block);
   capacity_ = wanted;
-  if (capacity_ >= ParallelReadBytes) preferHugePages(data_ + size_, capacity_ - size_);
+  if (capacity_ >= HugePageHintBytes) preferHugePages(data_, capacity_);
   return true;
 }
 

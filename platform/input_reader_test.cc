@@ -110,11 +110,12 @@ std::string numberedText(std::size_t atLeast) {
   return text;
 }
 
-// Inputs larger than one read and than the store's first allocation. A pipe
+// Inputs larger than one read and than the store's first allocation: the
+// store grows many times, also after it has asked for huge pages. A pipe
 // delivers at most its capacity per read, so a stop byte early in the stream
 // is followed by many more reads' worth of bytes that must not arrive.
 TEST(ReadUntil, LargePipeInputStopsAtTheFirstCtrlZ) {
-  const std::string big = numberedText(3u << 20);
+  const std::string big = numberedText(12u << 20);
   PipeRead whole = readThroughPipe(big, CtrlZ);
   EXPECT_EQ(whole.status, 0);
   EXPECT_TRUE(whole.stored == big) << "stored " << whole.stored.size() << " of " << big.size();
