@@ -75,6 +75,9 @@ char* appendLine(char* at, std::string_view indent, std::string_view line) {
 // next line then overwrites).
 constexpr std::size_t SpillBytes = 64;
 
+// How many lines ahead the copy asks for a line's text.
+constexpr std::size_t PrefetchDistance = 16;
+
 char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
                          std::string_view text, LineRef line) {
   std::size_t length = line.length();
@@ -134,7 +137,12 @@ void writeLines(std::string_view text, std::span<const LineRef> lines, const Set
     parallelTasks(windows.size() - 1, [&](std::size_t w) {
       char* at = buffer.data() + windows[w].byteOffset;
       const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond
-      for (std::size_t i = windows[w].firstLine; i < windows[w + 1].firstLine; ++i) {
+      std::size_t end = windows[w + 1].firstLine;
+      for (std::size_t i = windows[w].firstLine; i < end; ++i) {
+        // Sorted lines lie all over the text: ask for a later one's bytes early.
+        if (i + PrefetchDistance < end) {
+          __builtin_prefetch(text.data() + lines[i + PrefetchDistance].offset());
+        }
         at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
     });
