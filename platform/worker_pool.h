@@ -19,8 +19,8 @@ std::size_t poolThreads();
 
 // Lets at most `threads` threads (the caller included, so at least one, and
 // at most one per processor the process may use) take part in the jobs that
-// follow. Without a call, one thread per usable processor. More threads than the work can keep busy only cost
-// processor time, so callers size jobs to their data.
+// follow. Without a call, one thread per usable processor. More threads than the work can keep busy
+// only cost processor time, so callers size jobs to their data.
 void limitPoolThreads(std::size_t threads);
 
 // Runs function(context, task) once for every task in [0, count), spread over
