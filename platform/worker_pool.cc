@@ -81,7 +81,7 @@ class Pool {
   // Starts workers up to the limit; once the system refuses one, no more are
   // tried. Called with mutex_ held.
   void startWorkers() {
-    if (startRefused_) return;
+    if (startRefused_ || workers_ + 1 >= limit_) return;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return;
     pthread_attr_setstacksize(&attributes, WorkerStackBytes);
