@@ -1,20 +1,21 @@
-#include <unistd.h>
-
 #include <string_view>
 #include <vector>
 
 #include "front/run.h"
 #include "platform/byte_sink.h"
 #include "platform/fatal.h"
+#include "platform/os.h"
 #include "platform/output_stream.h"
 
 int main(int argc, char** argv) {
+  vemra32::os::prepareStandardStreams();
   vemra32::installMemoryExceededHandler();
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  vemra32::FdSink outSink(STDOUT_FILENO);
-  vemra32::FdSink errSink(STDERR_FILENO);
-  vemra32::OutputStream out(
-      outSink, isatty(STDOUT_FILENO) ? vemra32::Buffering::Line : vemra32::Buffering::Full);
+  vemra32::FdSink outSink(vemra32::os::StandardOutput);
+  vemra32::FdSink errSink(vemra32::os::StandardError);
+  vemra32::OutputStream out(outSink, vemra32::os::isConsole(vemra32::os::StandardOutput)
+                                         ? vemra32::Buffering::Line
+                                         : vemra32::Buffering::Full);
   vemra32::OutputStream err(errSink, vemra32::Buffering::None);
-  return vemra32::runProgram(arguments, {STDIN_FILENO, out, err});
+  return vemra32::runProgram(arguments, {vemra32::os::StandardInput, out, err});
 }

@@ -1,12 +1,6 @@
 #include "front/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +11,7 @@
 #include "front/options.h"
 #include "listing/list_records.h"
 #include "platform/input_reader.h"
+#include "platform/os.h"
 #include "platform/parallel.h"
 #include "records/ordering.h"
 
@@ -26,7 +21,7 @@ namespace {
 // "\nvemra32: <system text>\n" on standard error, status 2.
 int reportLibraryError(Streams streams, int error) {
   std::string report = "\n";
-  report.append(ProgramName).append(": ").append(std::strerror(error)).append("\n");
+  report.append(ProgramName).append(": ").append(os::errorText(error)).append("\n");
   streams.err.writeText(report);
   return ExitLibraryError;
 }
@@ -35,20 +30,6 @@ int reportLibraryError(Streams streams, int error) {
 int finish(Streams streams, int status) {
   if (!streams.out.flush()) return reportLibraryError(streams, streams.out.error());
   return status;
-}
-
-// Opens `name` for reading; a directory counts as a file that cannot be
-// opened. Returns the descriptor, or -1 with errno set.
-int openInput(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
 }
 
 // Reads and decodes the whole input; returns 0 or the errno of the failure.
@@ -87,15 +68,14 @@ int runProgram(std::span<const std::string_view> arguments, Streams streams) {
   if (!command.inputFile) return sortInput(streams.input, command.settings, streams);
 
   const std::string& name = *command.inputFile;
-  int fd = openInput(name);
-  if (fd < 0) {
-    int error = errno;
+  int fd = -1;
+  if (int error = os::openForReading(name, fd); error != 0) {
     streams.out.writeText(helpText() + "ERROR: Can't open file " + name + "!\n");
-    streams.err.writeText(name + ": " + std::strerror(error) + "\n");
+    streams.err.writeText(name + ": " + os::errorText(error) + "\n");
     return finish(streams, ExitUsage);
   }
   int status = sortInput(fd, command.settings, streams);
-  ::close(fd);
+  os::closeFile(fd);
   return status;
 }
 

@@ -15,7 +15,7 @@ class ByteSink {
   virtual int write(const char* data, std::size_t size) = 0;
 };
 
-// Writes to a descriptor it does not own, retrying short writes and EINTR.
+// Writes to a descriptor it does not own, all bytes or an error (os::writeAll).
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}

@@ -1,10 +1,10 @@
 #include "platform/fatal.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <new>
 #include <string_view>
+
+#include "platform/os.h"
 
 namespace vemra32 {
 
@@ -12,12 +12,9 @@ void exitMemoryExceeded() {
   // Worker threads may run out at the same moment: the first one reports and
   // ends the process, the others wait for that.
   static std::atomic_flag reporting = ATOMIC_FLAG_INIT;
-  if (reporting.test_and_set()) {
-    for (;;) ::pause();
-  }
+  if (reporting.test_and_set()) os::waitForever();
   constexpr std::string_view message = "Virtual memory exceeded in `new'\r\n";
-  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
-  ::_exit(255);
+  os::writeAndExit(os::StandardError, message, 255);
 }
 
 void installMemoryExceededHandler() { std::set_new_handler(exitMemoryExceeded); }

@@ -1,18 +1,17 @@
 #include "platform/huge_pages.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
+
+#include "platform/os.h"
 
 namespace vemra32 {
 
 void preferHugePages(const void* data, std::size_t size) {
-  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t page = os::pageSize();
   auto start = reinterpret_cast<std::uintptr_t>(data);
   std::uintptr_t begin = (start + page - 1) & ~(page - 1);
   std::uintptr_t end = (start + size) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end > begin) os::adviseHugePages(reinterpret_cast<void*>(begin), end - begin);
 }
 
 }  // namespace vemra32

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/os.h"
+
 namespace vemra32 {
 
 // One contiguous, growable block of bytes that owns its memory.
@@ -16,21 +18,21 @@ class TextStore {
   TextStore(const TextStore&) = delete;
   TextStore& operator=(const TextStore&) = delete;
 
-  char* data() { return data_; }
+  // Writable text, so not const even though the region is only pointed to.
+  char* data() { return region_.data; }  // NOLINT(readability-make-member-function-const)
   std::size_t size() const { return size_; }
-  std::string_view view() const { return {data_, size_}; }
+  std::string_view view() const { return {region_.data, size_}; }
   void resize(std::size_t size) { size_ = size; }  // only to shrink
 
   // Makes room for at least `extra` more bytes; false when memory ran out.
   bool reserveMore(std::size_t extra);
-  char* end() { return data_ + size_; }
-  std::size_t room() const { return capacity_ - size_; }
+  char* end() { return region_.data + size_; }  // NOLINT(readability-make-member-function-const)
+  std::size_t room() const { return region_.capacity - size_; }
   void grow(std::size_t bytes) { size_ += bytes; }
 
  private:
-  char* data_ = nullptr;
+  os::MemoryRegion region_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // Appends everything `fd` delivers to `store`, up to and not including the

@@ -1,14 +1,12 @@
 #include "platform/worker_pool.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+
+#include "platform/os.h"
 
 namespace vemra32 {
 namespace {
@@ -17,15 +15,6 @@ constexpr std::size_t WorkerStackBytes = std::size_t{1} << 20;
 constexpr std::size_t MaxThreads = 64;
 
 thread_local bool insideJob = false;
-
-// The processors this process may run on (taskset, cgroup cpusets), or all
-// online ones when the system cannot tell.
-long usableProcessors() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
-  return ::sysconf(_SC_NPROCESSORS_ONLN);
-}
 
 // One parallel job; lives on the stack of the thread that runs it.
 struct Job {
@@ -42,9 +31,7 @@ struct Job {
 // one.
 class Pool {
  public:
-  Pool()
-      : usable_(static_cast<std::size_t>(std::clamp<long>(usableProcessors(), 1, MaxThreads))),
-        limit_(usable_) {}
+  Pool() : usable_(std::min(os::usableProcessors(), MaxThreads)), limit_(usable_) {}
 
   std::size_t threads() {
     std::lock_guard lock(mutex_);
@@ -81,23 +68,16 @@ class Pool {
   // Starts workers up to the limit; once the system refuses one, no more are
   // tried. Called with mutex_ held.
   void startWorkers() {
-    if (startRefused_ || workers_ + 1 >= limit_) return;
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return;
-    pthread_attr_setstacksize(&attributes, WorkerStackBytes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (startRefused_) return;
     while (workers_ + 1 < limit_) {
       Worker* worker = new (std::nothrow) Worker{this, workers_};
-      pthread_t thread;
-      if (worker == nullptr ||
-          pthread_create(&thread, &attributes, &Pool::workerMain, worker) != 0) {
+      if (worker == nullptr || !os::startThread(&Pool::workerMain, worker, WorkerStackBytes)) {
         delete worker;
         startRefused_ = true;
         break;
       }
       ++workers_;
     }
-    pthread_attr_destroy(&attributes);
   }
 
   struct Worker {
@@ -105,11 +85,10 @@ class Pool {
     std::size_t index;
   };
 
-  static void* workerMain(void* start) {
+  static void workerMain(void* start) {
     Worker worker = *static_cast<Worker*>(start);
     delete static_cast<Worker*>(start);
     worker.pool->serve(worker.index);
-    return nullptr;
   }
 
   void serve(std::size_t index) {

@@ -1,0 +1,107 @@
+// The calls into the operating system, and nothing else: files and standard
+// streams as int descriptors, the growable memory of the text store, threads,
+// processors, the console and the system's error texts. One implementation
+// per system (os_posix.cc, os_windows.cc), chosen by the build; the rest of
+// the program is the same everywhere. Errors are errno values, so that
+// errorText() gives the runtime's own wording for them.
+//
+// Descriptors are binary on every system: no byte of text is translated on
+// the way in or out (the program does its own CR, LF and Ctrl-Z handling).
+#ifndef VEMRA32_PLATFORM_OS_H_
+#define VEMRA32_PLATFORM_OS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vemra32::os {
+
+inline constexpr int StandardInput = 0;
+inline constexpr int StandardOutput = 1;
+inline constexpr int StandardError = 2;
+
+// Called first thing in main: puts the standard streams into binary mode.
+void prepareStandardStreams();
+
+// True when `fd` is an interactive console or terminal (not a file, a pipe
+// or the null device).
+bool isConsole(int fd);
+
+// The runtime's text for an errno value.
+std::string errorText(int error);
+
+// --- Files -----------------------------------------------------------------
+
+// Opens `name` for reading; a directory counts as a file that cannot be
+// opened (EISDIR). Returns 0 and sets `fd`, or returns the errno.
+int openForReading(const std::string& name, int& fd);
+void closeFile(int fd);
+
+// The outcome of a read: `bytes` delivered (0 at the end of the input), or
+// the errno of a failed read.
+struct ReadResult {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+// One read of at most `size` bytes from the current position.
+ReadResult readSome(int fd, char* into, std::size_t size);
+// One read of at most `size` bytes at `offset`; the current position is left
+// unspecified. Safe to call from several threads at once on one descriptor.
+ReadResult readAt(int fd, char* into, std::size_t size, std::uint64_t offset);
+
+// Where `fd` stands in a regular file and how big the file is.
+struct FileExtent {
+  std::uint64_t position = 0;
+  std::uint64_t size = 0;
+};
+// False for anything but a regular file (pipes, consoles, devices).
+bool regularFileExtent(int fd, FileExtent& extent);
+// Moves the current position of a regular file; returns 0 or the errno.
+int seekTo(int fd, std::uint64_t offset);
+
+// Writes all `size` bytes; returns 0, or the errno of the failed write. A
+// reader that has gone away (a closed pipe) ends the process at once and
+// without a message: by SIGPIPE where there are signals, with status
+// BrokenPipeStatus on Windows.
+int writeAll(int fd, const char* data, std::size_t size);
+inline constexpr int BrokenPipeStatus = 2;
+
+// Writes `message` in one unbuffered write, then ends the process with
+// `status` at once, flushing nothing.
+[[noreturn]] void writeAndExit(int fd, std::string_view message, int status);
+// Blocks the calling thread until the process ends.
+[[noreturn]] void waitForever();
+
+// --- Memory ----------------------------------------------------------------
+
+// A block of read-write memory of its own, outside the heap, that can grow
+// without copying its contents where the system allows. `data` is null until
+// the first growth; `capacity` is the usable size.
+struct MemoryRegion {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+};
+// Grows `region` to at least `bytes`, keeping its contents (it may move).
+// False, with `region` unchanged, when the memory cannot be had.
+bool growRegion(MemoryRegion& region, std::size_t bytes);
+void releaseRegion(MemoryRegion& region);
+
+std::size_t pageSize();
+// Asks for huge pages for the page-aligned [data, data + size); only a hint.
+void adviseHugePages(void* data, std::size_t size);
+
+// --- Processors and threads ------------------------------------------------
+
+// The processors this process may run on (affinity mask, cpusets), at least 1.
+std::size_t usableProcessors();
+
+// Starts a detached thread that runs entry(argument) on a stack of
+// `stackBytes`; false when the system refuses the thread.
+using ThreadEntry = void (*)(void* argument);
+bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes);
+
+}  // namespace vemra32::os
+
+#endif  // VEMRA32_PLATFORM_OS_H_

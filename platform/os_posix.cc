@@ -1,0 +1,162 @@
+// The operating-system layer on Linux and other POSIX systems.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "platform/os.h"
+
+namespace vemra32::os {
+namespace {
+
+// Larger calls are split: some systems refuse counts of 2 GiB and more.
+constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
+
+struct ThreadStart {
+  ThreadEntry entry;
+  void* argument;
+};
+
+void* runThread(void* raw) {
+  ThreadStart start = *static_cast<ThreadStart*>(raw);
+  delete static_cast<ThreadStart*>(raw);
+  start.entry(start.argument);
+  return nullptr;
+}
+
+}  // namespace
+
+void prepareStandardStreams() {}
+
+bool isConsole(int fd) { return ::isatty(fd) != 0; }
+
+std::string errorText(int error) { return std::strerror(error); }
+
+int openForReading(const std::string& name, int& fd) {
+  int opened = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) return errno;
+  struct stat info {};
+  if (::fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(opened);
+    return EISDIR;
+  }
+  fd = opened;
+  return 0;
+}
+
+void closeFile(int fd) { ::close(fd); }
+
+ReadResult readSome(int fd, char* into, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, into, std::min(size, MaxCallBytes));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+ReadResult readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    ssize_t got = ::pread(fd, into, std::min(size, MaxCallBytes), static_cast<off_t>(offset));
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+bool regularFileExtent(int fd, FileExtent& extent) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return false;
+  extent = {static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(info.st_size)};
+  return true;
+}
+
+int seekTo(int fd, std::uint64_t offset) {
+  return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, std::min(size, MaxCallBytes));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+void writeAndExit(int fd, std::string_view message, int status) {
+  [[maybe_unused]] ssize_t ignored = ::write(fd, message.data(), message.size());
+  ::_exit(status);
+}
+
+void waitForever() {
+  for (;;) ::pause();
+}
+
+// Private anonymous mappings; growing moves page-table entries (mremap)
+// instead of copying the contents.
+bool growRegion(MemoryRegion& region, std::size_t bytes) {
+  if (bytes <= region.capacity) return true;
+  const std::size_t page = pageSize();
+  if (bytes > SIZE_MAX - page) return false;
+  std::size_t wanted = (bytes + page - 1) / page * page;
+  void* block =
+      region.data == nullptr
+          ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+          : ::mremap(region.data, region.capacity, wanted, MREMAP_MAYMOVE);
+  if (block == MAP_FAILED) return false;
+  region = {static_cast<char*>(block), wanted};
+  return true;
+}
+
+void releaseRegion(MemoryRegion& region) {
+  if (region.data != nullptr) ::munmap(region.data, region.capacity);
+  region = {};
+}
+
+std::size_t pageSize() {
+  static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+void adviseHugePages(void* data, std::size_t size) { ::madvise(data, size, MADV_HUGEPAGE); }
+
+std::size_t usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  long count = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                   ? CPU_COUNT(&allowed)
+                   : ::sysconf(_SC_NPROCESSORS_ONLN);
+  return static_cast<std::size_t>(std::max(count, 1L));
+}
+
+bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes) {
+  auto* start = new (std::nothrow) ThreadStart{entry, argument};
+  if (start == nullptr) return false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    delete start;
+    return false;
+  }
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  bool started = pthread_create(&thread, &attributes, &runThread, start) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) delete start;
+  return started;
+}
+
+}  // namespace vemra32::os
