@@ -1,6 +1,8 @@
 #include "front/decode_records.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "front/dos_text.h"
 #include "platform/parallel.h"

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "common/settings.h"
-#include "front/decode_records.h"
-
 namespace vemra32 {
 
 std::size_t dropCarriageReturns(char* data, std::size_t size) {

@@ -1,14 +1,22 @@
-// DOS text decoding of the text store: carriage returns and the cutting of
-// lines into records. (Ctrl-Z, which ends the input, is handled while
-// reading.)
+// The DOS text rules of the input, all in one place: a Ctrl-Z ends the input
+// (the reader stops there), a carriage return is dropped and the byte after it
+// kept as it is, and the text is cut into records the way a reader with a
+// 4096-byte line buffer sees it: a record ends after its line feed (which it
+// does not include), after MaxPieceBytes stored bytes, or at the end of the
+// text.
 #ifndef VEMRA32_FRONT_DOS_TEXT_H_
 #define VEMRA32_FRONT_DOS_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
-#include "records/line_ref.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "common/line_ref.h"
+#include "common/settings.h"
 
 namespace vemra32 {
 
@@ -19,10 +27,41 @@ inline constexpr char CtrlZ = 0x1a;
 // dropped. Returns the new size.
 std::size_t dropCarriageReturns(char* data, std::size_t size);
 
-// Cuts decoded text into records the way a reader with a 4095-byte line
-// buffer sees it: a record ends after its line feed or after 4095 stored
-// bytes, whichever comes first, or at the end of the text; the line feed is
-// not part of the record. Appends the records in input order to `lines`.
+// Calls found(position) for every line feed of `text`, in order.
+template <class Found>
+void forEachLineFeed(std::string_view text, Found found) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+    for (; mask != 0; mask &= mask - 1) found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == '\n') found(at);
+  }
+}
+
+// Calls emit(offset, length) for every record of the decoded `text`, in input
+// order.
+template <class Emit>
+void forEachRecord(std::string_view text, Emit emit) {
+  constexpr std::size_t Piece = MaxPieceBytes;
+  std::size_t start = 0;
+  forEachLineFeed(text, [&](std::size_t lineFeed) {
+    for (; lineFeed - start >= Piece; start += Piece) emit(start, Piece);
+    emit(start, lineFeed - start);
+    start = lineFeed + 1;
+  });
+  for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
+}
+
+// The records of `text` appended to `lines`, in input order, cut on the
+// calling thread.
 void splitLines(std::string_view text, LineList& lines);
 
 }  // namespace vemra32

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "common/line_ref.h"
 #include "common/settings.h"
 #include "platform/output_stream.h"
-#include "records/line_ref.h"
 #include "records/sort_record.h"
 
 namespace vemra32 {

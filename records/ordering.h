@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_ref.h"
 #include "common/settings.h"
-#include "records/line_ref.h"
 
 namespace vemra32 {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "records/line_ref.h"
+#include "common/line_ref.h"
 
 namespace vemra32 {
 

@@ -1,8 +1,8 @@
 // LineRef names one record's line inside the decoded text store: the offset of
 // its first byte and its length. It holds no pointer, so it stays valid when the
 // store moves; the bytes it names live as long as the store.
-#ifndef VEMRA32_RECORDS_LINE_REF_H_
-#define VEMRA32_RECORDS_LINE_REF_H_
+#ifndef VEMRA32_COMMON_LINE_REF_H_
+#define VEMRA32_COMMON_LINE_REF_H_
 
 #include <cstdint>
 #include <string_view>
@@ -36,4 +36,4 @@ using LineList = RawVector<LineRef>;
 
 }  // namespace vemra32
 
-#endif  // VEMRA32_RECORDS_LINE_REF_H_
+#endif  // VEMRA32_COMMON_LINE_REF_H_
