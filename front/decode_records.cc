@@ -16,15 +16,14 @@ constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
 struct Piece {
   std::size_t begin;
-  std::size_t size;       // raw bytes
-  std::size_t decoded;    // bytes left after decoding
-  std::size_t firstLine;  // index of its first record
+  std::size_t size;     // raw bytes
+  std::size_t decoded;  // bytes left after decoding
 };
 
 // Cuts [0, size) into pieces that end right after a line feed (the last one
 // at the end of the data).
-std::vector<Piece> cutPieces(const char* data, std::size_t size) {
-  std::size_t wanted = size < ParallelBytes ? 1 : std::min(4 * workerCount(), size / PieceBytes);
+std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t threads) {
+  std::size_t wanted = size < ParallelBytes ? 1 : std::min(4 * threads, size / PieceBytes);
   std::vector<Piece> pieces;
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= wanted && begin < size; ++i) {
@@ -34,7 +33,7 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size) {
       const void* newline = std::memchr(data + target, '\n', size - target);
       end = newline != nullptr ? static_cast<const char*>(newline) - data + 1 : size;
     }
-    pieces.push_back({begin, end - begin, 0, 0});
+    pieces.push_back({begin, end - begin, 0});
     begin = end;
   }
   return pieces;
@@ -42,30 +41,22 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size) {
 
 }  // namespace
 
-LineList decodeRecords(char* data, std::size_t size) {
-  std::vector<Piece> pieces = cutPieces(data, size);
-  std::vector<std::size_t> counts(pieces.size());
-  parallelTasks(pieces.size(), [&](std::size_t i) {
+LineList decodeRecords(char* data, std::size_t size, ThreadBudget budget) {
+  std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
+  auto decode = [&](std::size_t i) {
     Piece& piece = pieces[i];
     piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
     std::size_t count = 0;
     forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t, std::size_t) { ++count; });
-    counts[i] = count;
-  });
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    pieces[i].firstLine = total;
-    total += counts[i];
-  }
-  LineList lines(total);
-  parallelTasks(pieces.size(), [&](std::size_t i) {
+    return count;
+  };
+  auto list = [&](std::size_t i, LineRef* out) {
     const Piece& piece = pieces[i];
-    LineRef* out = lines.data() + piece.firstLine;
     forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t offset, std::size_t length) {
       *out++ = LineRef(piece.begin + offset, static_cast<std::uint32_t>(length));
     });
-  });
-  return lines;
+  };
+  return concatenateParts<LineList>(budget, pieces.size(), decode, list);
 }
 
 }  // namespace vemra32

@@ -1,5 +1,5 @@
 // Decoding the whole input at once: carriage returns are dropped and the text
-// is cut into records, in pieces on all cores. Pieces are cut right after a
+// is cut into records, in pieces on several threads. Pieces are cut right after a
 // line feed, where decoding starts afresh, so every piece decodes alone.
 #ifndef VEMRA32_FRONT_DECODE_RECORDS_H_
 #define VEMRA32_FRONT_DECODE_RECORDS_H_
@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/line_ref.h"
+#include "platform/thread_budget.h"
 
 namespace vemra32 {
 
@@ -14,7 +15,7 @@ namespace vemra32 {
 // Afterwards the bytes between records may be stale (a piece that lost
 // carriage returns leaves stale bytes behind its end); only the bytes the
 // records name are text.
-LineList decodeRecords(char* data, std::size_t size);
+LineList decodeRecords(char* data, std::size_t size, ThreadBudget budget);
 
 }  // namespace vemra32
 

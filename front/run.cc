@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "front/decode_records.h"
 #include "front/dos_text.h"
 #include "front/help.h"
 #include "front/options.h"
-#include "listing/list_records.h"
+#include "front/sort_text.h"
 #include "platform/input_reader.h"
 #include "platform/os.h"
-#include "platform/parallel.h"
-#include "records/ordering.h"
+#include "platform/thread_budget.h"
 
 namespace vemra32 {
 namespace {
@@ -32,22 +30,15 @@ int finish(Streams streams, int status) {
   return status;
 }
 
-// Reads and decodes the whole input; returns 0 or the errno of the failure.
-int readInput(int fd, TextStore& store, LineList& lines) {
-  if (int error = readUntil(fd, CtrlZ, store); error != 0) return error;
-  useThreadsFor(store.size(), 0);
-  lines = decodeRecords(store.data(), store.size());
-  useThreadsFor(store.size(), lines.size());
-  return 0;
-}
-
+// The run's thread budget is made here, once, and every step takes its part
+// of it.
 int sortInput(int fd, const Settings& settings, Streams streams) {
+  const ThreadBudget budget = ThreadBudget::forThisProcess();
   TextStore store;
-  LineList lines;
-  if (int error = readInput(fd, store, lines); error != 0)
+  if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {
     return reportLibraryError(streams, error);
-  LineList ordered = orderLines(store.view(), std::move(lines), settings);
-  writeLines(store.view(), ordered, settings, streams.out);
+  }
+  sortText(store.data(), store.size(), settings, budget, streams.out);
   return finish(streams, ExitSuccess);
 }
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DecodedInput decoded = decodeSerially(std::string(input));
   std::string reference = listByTree(decoded, settings);
-  std::string fast = listFast(decodeAsProgram(std::string(input)), settings);
+  std::string fast = listFast(std::string(input), settings);
   if (fast != reference) fail("the fast ordering differs from the record tree", settings);
   if (std::string problem = checkPermutation(reference, decoded, settings); !problem.empty()) {
     fail(problem, settings);

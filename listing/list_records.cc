@@ -26,7 +26,7 @@ struct Window {
 // Plans the batch that starts at line `first`: fills `windows` with its
 // windows and a closing bound (the first line after the batch and the
 // batch's size), and returns the batch's size in bytes.
-std::size_t planBatch(std::span<const LineRef> lines, std::size_t first, std::size_t indent,
+std::size_t planBatch(const OrderedLines& lines, std::size_t first, std::size_t indent,
                       std::vector<Window>& windows) {
   windows.clear();
   std::size_t bytes = 0;
@@ -119,12 +119,12 @@ void listRecords(const SortRecord* root, const Settings& settings, OutputStream&
   }
 }
 
-void writeLines(std::string_view text, std::span<const LineRef> lines, const Settings& settings,
-                OutputStream& out) {
+void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                ThreadBudget budget, OutputStream& out) {
   std::string_view indent = indentOf(settings);
   if (lines.size() < ParallelThreshold) {
-    for (LineRef line : lines) {
-      out.writeLine(indent, line.in(text));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      out.writeLine(indent, lines[i].in(text));
       if (out.failed()) return;
     }
     return;
@@ -134,7 +134,7 @@ void writeLines(std::string_view text, std::span<const LineRef> lines, const Set
   std::vector<Window> windows;
   for (std::size_t next = 0; next < lines.size() && !out.failed();) {
     std::size_t bytes = planBatch(lines, next, indent.size(), windows);
-    parallelTasks(windows.size() - 1, [&](std::size_t w) {
+    parallelTasks(budget, windows.size() - 1, [&](std::size_t w) {
       char* at = buffer.data() + windows[w].byteOffset;
       const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond
       std::size_t end = windows[w + 1].firstLine;
@@ -146,7 +146,7 @@ void writeLines(std::string_view text, std::span<const LineRef> lines, const Set
         at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
     });
-    out.writeDosText({buffer.data(), bytes});
+    out.writeBytes({buffer.data(), bytes});
     next = windows.back().firstLine;
   }
 }

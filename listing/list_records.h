@@ -4,12 +4,12 @@
 #ifndef VEMRA32_LISTING_LIST_RECORDS_H_
 #define VEMRA32_LISTING_LIST_RECORDS_H_
 
-#include <span>
 #include <string_view>
 
-#include "common/line_ref.h"
 #include "common/settings.h"
 #include "platform/output_stream.h"
+#include "platform/thread_budget.h"
+#include "records/ordered_lines.h"
 #include "records/sort_record.h"
 
 namespace vemra32 {
@@ -19,9 +19,11 @@ namespace vemra32 {
 // recursion, so any depth works. A null root writes nothing.
 void listRecords(const SortRecord* root, const Settings& settings, OutputStream& out);
 
-// Writes `lines`, which point into `text`, in the given order.
-void writeLines(std::string_view text, std::span<const LineRef> lines, const Settings& settings,
-                OutputStream& out);
+// Writes `lines`, which name bytes of `text`, in their order. Big listings
+// are assembled in batches on the threads `budget` allows; the first failed
+// write ends the listing (the stream keeps its error).
+void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                ThreadBudget budget, OutputStream& out);
 
 }  // namespace vemra32
 

@@ -311,7 +311,8 @@ TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
       std::string bytes;
       StringSink sink(&bytes);
       OutputStream out(sink, Buffering::Full);
-      writeLines(set.text, set.order, Settings{.virusList = virus}, out);
+      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
+                 ThreadBudget::forThisProcess(), out);
       ASSERT_TRUE(out.flush());
       EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
     }
@@ -334,7 +335,7 @@ TEST(WriteLines, StopsAtTheFirstFailedWrite) {
     const LineSet set = lineSet(count);
     FailingSink sink;
     OutputStream out(sink, Buffering::Line);
-    writeLines(set.text, set.order, {}, out);
+    writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::forThisProcess(), out);
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.calls, 1);
   }

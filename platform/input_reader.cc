@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/huge_pages.h"
 #include "platform/os.h"
 #include "platform/parallel.h"
 
@@ -42,17 +41,16 @@ os::ReadResult readFully(int fd, char* into, std::size_t size, std::uint64_t off
 }
 
 // Reads the `size` bytes a regular file announced from `position` on, in
-// pieces on all cores, and cuts them at the first `stopByte`. Returns 0 or an
+// pieces on several threads, and cuts them at the first `stopByte`. Returns 0 or an
 // errno; `stopped` tells whether reading has ended (stop byte, or the file
 // was shorter than announced).
 int readAnnounced(int fd, std::uint64_t position, std::size_t size, int stopByte, TextStore& store,
-                  bool& stopped) {
+                  ThreadBudget budget, bool& stopped) {
   char* base = store.end();
   std::size_t pieces = (size + ReadPieceBytes - 1) / ReadPieceBytes;
   std::atomic<int> failure{0};
   std::atomic<std::size_t> end{size};  // the first byte not delivered
-  useThreadsFor(size, 0);
-  parallelTasks(pieces, [&](std::size_t piece) {
+  parallelTasks(budget.forWork(size, 0), pieces, [&](std::size_t piece) {
     std::size_t begin = piece * ReadPieceBytes;
     std::size_t length = std::min(ReadPieceBytes, size - begin);
     os::ReadResult got = readFully(fd, base + begin, length, position + begin);
@@ -69,27 +67,14 @@ int readAnnounced(int fd, std::uint64_t position, std::size_t size, int stopByte
     }
   });
   if (int error = failure.load(); error != 0) return error;
-  store.grow(end.load());
+  store.commit(end.load());
   stopped = end.load() != size;
   return stopped ? 0 : os::seekTo(fd, position + size);
 }
 
 }  // namespace
 
-TextStore::~TextStore() { os::releaseRegion(region_); }
-
-// The store is a memory region of its own, so that growing it need not copy
-// the text read so far (os::growRegion).
-bool TextStore::reserveMore(std::size_t extra) {
-  if (region_.capacity - size_ >= extra) return true;
-  if (extra > SIZE_MAX / 2 - size_) return false;
-  std::size_t wanted = std::max(size_ + extra, region_.capacity + region_.capacity / 2);
-  if (!os::growRegion(region_, wanted)) return false;
-  if (region_.capacity >= HugePageHintBytes) preferHugePages(region_.data, region_.capacity);
-  return true;
-}
-
-int readUntil(int fd, int stopByte, TextStore& store) {
+int readUntil(int fd, int stopByte, TextStore& store, ThreadBudget budget) {
   std::uint64_t position = 0;
   std::size_t announced = expectedSize(fd, position);
   // One byte more than announced, so that the end of the file is seen
@@ -97,7 +82,8 @@ int readUntil(int fd, int stopByte, TextStore& store) {
   if (!store.reserveMore(std::max(MinimumRoom, announced + 1))) return ENOMEM;
   if (announced >= ParallelReadBytes) {
     bool stopped = false;
-    if (int error = readAnnounced(fd, position, announced, stopByte, store, stopped); error != 0) {
+    if (int error = readAnnounced(fd, position, announced, stopByte, store, budget, stopped);
+        error != 0) {
       return error;
     }
     if (stopped) return 0;
@@ -109,10 +95,10 @@ int readUntil(int fd, int stopByte, TextStore& store) {
     if (got.bytes == 0) return 0;
     const char* stop = static_cast<const char*>(std::memchr(store.end(), stopByte, got.bytes));
     if (stop != nullptr) {
-      store.grow(static_cast<std::size_t>(stop - store.end()));
+      store.commit(static_cast<std::size_t>(stop - store.end()));
       return 0;
     }
-    store.grow(got.bytes);
+    store.commit(got.bytes);
   }
 }
 

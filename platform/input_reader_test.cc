@@ -40,7 +40,7 @@ PipeRead readThroughPipe(const std::string& bytes, int stopByte) {
     ::close(ends[1]);
   });
   TextStore store;
-  int status = readUntil(ends[0], stopByte, store);
+  int status = readUntil(ends[0], stopByte, store, ThreadBudget::forThisProcess());
   char drain[4096];
   while (::read(ends[0], drain, sizeof drain) > 0) {
   }
@@ -99,7 +99,7 @@ TEST(ReadUntil, StopsAtTheFirstCtrlZAndDeliversNothingAfterIt) {
     TempFile file(c.bytes);
     ASSERT_GE(file.fd(), 0);
     TextStore store;
-    EXPECT_EQ(readUntil(file.fd(), CtrlZ, store), 0);
+    EXPECT_EQ(readUntil(file.fd(), CtrlZ, store, ThreadBudget::forThisProcess()), 0);
     EXPECT_EQ(store.view(), c.expected);
   }
 }
@@ -157,7 +157,7 @@ TEST(ReadUntil, LargeFileInputStopsAtTheFirstCtrlZ) {
     TempFile file(bytes);
     ASSERT_GE(file.fd(), 0);
     TextStore store;
-    EXPECT_EQ(readUntil(file.fd(), CtrlZ, store), 0);
+    EXPECT_EQ(readUntil(file.fd(), CtrlZ, store, ThreadBudget::forThisProcess()), 0);
     EXPECT_TRUE(store.view() == std::string_view(big).substr(0, c.expectedSize))
         << "stored " << store.size();
   }
@@ -169,7 +169,7 @@ TEST(ReadUntil, ReadsFromTheCurrentPosition) {
   ASSERT_GE(file.fd(), 0);
   ASSERT_EQ(::lseek(file.fd(), 8, SEEK_SET), 8);
   TextStore store;
-  EXPECT_EQ(readUntil(file.fd(), CtrlZ, store), 0);
+  EXPECT_EQ(readUntil(file.fd(), CtrlZ, store, ThreadBudget::forThisProcess()), 0);
   EXPECT_EQ(store.view(), "kept\n");
 
   const std::string big = numberedText(9u << 20);
@@ -177,7 +177,7 @@ TEST(ReadUntil, ReadsFromTheCurrentPosition) {
   ASSERT_GE(bigFile.fd(), 0);
   ASSERT_EQ(::lseek(bigFile.fd(), 12345, SEEK_SET), 12345);
   TextStore bigStore;
-  EXPECT_EQ(readUntil(bigFile.fd(), CtrlZ, bigStore), 0);
+  EXPECT_EQ(readUntil(bigFile.fd(), CtrlZ, bigStore, ThreadBudget::forThisProcess()), 0);
   EXPECT_TRUE(bigStore.view() == std::string_view(big).substr(12345))
       << "stored " << bigStore.size();
 }
@@ -186,14 +186,14 @@ TEST(ReadUntil, AReadErrorReturnsItsErrno) {
   int directory = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
   TextStore store;
-  EXPECT_EQ(readUntil(directory, CtrlZ, store), EISDIR);
+  EXPECT_EQ(readUntil(directory, CtrlZ, store, ThreadBudget::forThisProcess()), EISDIR);
   ::close(directory);
 
   TextStore closed;
   int fd = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  EXPECT_EQ(readUntil(fd, CtrlZ, closed), EBADF);
+  EXPECT_EQ(readUntil(fd, CtrlZ, closed, ThreadBudget::forThisProcess()), EBADF);
 }
 
 // Ctrl-Z right after a CR still ends the input, and that CR, now the last

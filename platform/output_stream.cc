@@ -42,7 +42,7 @@ void OutputStream::writeLine(std::string_view prefix, std::string_view line) {
   if (buffering_ == Buffering::None) flush();
 }
 
-void OutputStream::writeDosText(std::string_view bytes) {
+void OutputStream::writeBytes(std::string_view bytes) {
   append(bytes);
   bool lineBuffered = buffering_ == Buffering::Line && bytes.find('\n') != std::string_view::npos;
   if (lineBuffered || buffering_ == Buffering::None) flush();

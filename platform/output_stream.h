@@ -27,9 +27,10 @@ class OutputStream {
   void writeText(std::string_view text);
   // Writes `prefix`, then `line`, then CR LF. Neither may hold a line feed.
   void writeLine(std::string_view prefix, std::string_view line);
-  // Writes `bytes` as they are: the caller has already made every line end
-  // CR LF. Flushes afterwards as writeLine would after its last line.
-  void writeDosText(std::string_view bytes);
+  // Writes `bytes` exactly as they are, converting no line end: the caller
+  // has already ended every line with CR LF. Flushes afterwards as writeLine
+  // would after its last line.
+  void writeBytes(std::string_view bytes);
 
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();

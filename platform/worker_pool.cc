@@ -12,7 +12,7 @@ namespace vemra32 {
 namespace {
 
 constexpr std::size_t WorkerStackBytes = std::size_t{1} << 20;
-constexpr std::size_t MaxThreads = 64;
+constexpr std::size_t MaxWorkers = 63;
 
 thread_local bool insideJob = false;
 
@@ -31,20 +31,12 @@ struct Job {
 // one.
 class Pool {
  public:
-  Pool() : usable_(std::min(os::usableProcessors(), MaxThreads)), limit_(usable_) {}
-
-  std::size_t threads() {
+  std::size_t workers() {
     std::lock_guard lock(mutex_);
-    startWorkers();
-    return std::min(limit_, workers_ + 1);
+    return workers_;
   }
 
-  void limit(std::size_t threads) {
-    std::lock_guard lock(mutex_);
-    limit_ = std::clamp<std::size_t>(threads, 1, usable_);
-  }
-
-  void run(std::size_t count, TaskFunction function, void* context) {
+  void run(std::size_t threads, std::size_t count, TaskFunction function, void* context) {
     std::lock_guard oneJobAtATime(runMutex_);
     Job job;
     job.count = count;
@@ -52,8 +44,8 @@ class Pool {
     job.context = context;
     {
       std::lock_guard lock(mutex_);
-      startWorkers();
-      job.helpersAllowed = limit_ - 1;
+      startWorkers(std::min(threads - 1, MaxWorkers));
+      job.helpersAllowed = std::min(threads - 1, workers_);
       current_ = &job;
       ++generation_;
     }
@@ -65,11 +57,10 @@ class Pool {
   }
 
  private:
-  // Starts workers up to the limit; once the system refuses one, no more are
-  // tried. Called with mutex_ held.
-  void startWorkers() {
-    if (startRefused_) return;
-    while (workers_ + 1 < limit_) {
+  // Starts workers until `wanted` run; once the system refuses one, no more
+  // are tried. Called with mutex_ held.
+  void startWorkers(std::size_t wanted) {
+    while (!startRefused_ && workers_ < wanted) {
       Worker* worker = new (std::nothrow) Worker{this, workers_};
       if (worker == nullptr || !os::startThread(&Pool::workerMain, worker, WorkerStackBytes)) {
         delete worker;
@@ -124,8 +115,6 @@ class Pool {
   std::condition_variable wake_;
   std::condition_variable done_;
   Job* current_ = nullptr;
-  const std::size_t usable_;
-  std::size_t limit_;
   std::size_t workers_ = 0;
   bool startRefused_ = false;
   std::uint64_t generation_ = 0;
@@ -139,16 +128,14 @@ Pool& pool() {
 
 }  // namespace
 
-std::size_t poolThreads() { return pool().threads(); }
+std::size_t runningWorkers() { return pool().workers(); }
 
-void limitPoolThreads(std::size_t threads) { pool().limit(threads); }
-
-void runOnPool(std::size_t count, TaskFunction function, void* context) {
-  if (count <= 1 || insideJob || poolThreads() == 1) {
+void runOnPool(std::size_t threads, std::size_t count, TaskFunction function, void* context) {
+  if (count <= 1 || insideJob || threads <= 1) {
     for (std::size_t task = 0; task < count; ++task) function(context, task);
     return;
   }
-  pool().run(count, function, context);
+  pool().run(threads, count, function, context);
 }
 
 }  // namespace vemra32

@@ -14,15 +14,16 @@ namespace {
 
 // Runs `count` tasks that each take a little while, so that every thread the
 // pool lets in gets some; returns how often each task ran and, through
-// `threads`, which threads ran them.
-std::vector<int> runSlowTasks(std::size_t count, std::set<std::thread::id>& threads) {
+// `threads`, which threads ran them. At most `limit` threads may take part.
+std::vector<int> runSlowTasks(std::size_t limit, std::size_t count,
+                              std::set<std::thread::id>& threads) {
   struct Context {
     std::vector<std::atomic<int>> runs;
     std::mutex mutex;
     std::set<std::thread::id>* threads;
   } context{std::vector<std::atomic<int>>(count), {}, &threads};
   runOnPool(
-      count,
+      limit, count,
       [](void* raw, std::size_t task) {
         auto& c = *static_cast<Context*>(raw);
         c.runs[task].fetch_add(1);
@@ -36,27 +37,19 @@ std::vector<int> runSlowTasks(std::size_t count, std::set<std::thread::id>& thre
   return runs;
 }
 
+// Jobs with different limits in turn: each keeps to its own, whatever ran
+// before it. The pool starts workers when a job first asks for them.
 TEST(WorkerPoolTest, EveryTaskRunsOnceAndNoMoreThreadsThanTheLimitTakePart) {
-  std::size_t usable = poolThreads();
-  for (std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}, usable}) {
+  for (std::size_t limit : {1, 4, 2, 8, 1, 3}) {
     SCOPED_TRACE(limit);
-    limitPoolThreads(limit);
-    EXPECT_EQ(poolThreads(), std::min(limit, usable));
     std::set<std::thread::id> threads;
-    EXPECT_EQ(runSlowTasks(200, threads), std::vector<int>(200, 1));
-    EXPECT_LE(threads.size(), std::min(limit, usable));
+    EXPECT_EQ(runSlowTasks(limit, 200, threads), std::vector<int>(200, 1));
+    EXPECT_LE(threads.size(), limit);
+    EXPECT_GE(runningWorkers(), limit - 1);
     if (limit == 1) {
       EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
     }
   }
-}
-
-TEST(WorkerPoolTest, ALimitAboveTheProcessorsIsCappedAndZeroMeansOne) {
-  std::size_t usable = poolThreads();
-  limitPoolThreads(usable + 100);
-  EXPECT_EQ(poolThreads(), usable);
-  limitPoolThreads(0);
-  EXPECT_EQ(poolThreads(), 1u);
 }
 
 TEST(WorkerPoolTest, AJobStartedInsideATaskRunsOnThatTaskThread) {
@@ -65,7 +58,7 @@ TEST(WorkerPoolTest, AJobStartedInsideATaskRunsOnThatTaskThread) {
     std::atomic<int> foreign{0};
   } context;
   runOnPool(
-      8,
+      4, 8,
       [](void* raw, std::size_t) {
         auto& c = *static_cast<Context*>(raw);
         auto outer = std::this_thread::get_id();
@@ -74,7 +67,7 @@ TEST(WorkerPoolTest, AJobStartedInsideATaskRunsOnThatTaskThread) {
           std::thread::id outer;
         } inner{&c, outer};
         runOnPool(
-            16,
+            4, 16,
             [](void* rawInner, std::size_t) {
               auto& i = *static_cast<Inner*>(rawInner);
               i.c->inner.fetch_add(1);

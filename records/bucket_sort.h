@@ -31,10 +31,10 @@ struct Split {
 
 // True when every neighbour pair satisfies `inOrder(previous, next)`.
 template <class Vector, class InOrder>
-bool allPairs(const Vector& entries, InOrder inOrder) {
-  Split split{entries.size(), workerCount()};
+bool allPairs(ThreadBudget budget, const Vector& entries, InOrder inOrder) {
+  Split split{entries.size(), budget.threads()};
   std::atomic<bool> holds{true};
-  parallelTasks(split.parts, [&](std::size_t part) {
+  parallelTasks(budget, split.parts, [&](std::size_t part) {
     std::size_t begin = std::max<std::size_t>(split.bound(part), 1);
     std::size_t end = split.bound(part + 1);
     for (std::size_t i = begin; i < end; ++i) {
@@ -52,10 +52,11 @@ bool allPairs(const Vector& entries, InOrder inOrder) {
 // order of entries within each bucket. Returns where each bucket starts
 // (Buckets + 1 bounds).
 template <class Count, class Vector, class BucketOf>
-std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf bucketOf) {
-  Split split{entries.size(), std::min<std::size_t>(workerCount(), 16)};
+std::vector<std::size_t> scatter(ThreadBudget budget, const Vector& entries, Vector& into,
+                                 BucketOf bucketOf) {
+  Split split{entries.size(), std::min<std::size_t>(budget.threads(), 16)};
   std::vector<Count> next(split.parts * Buckets, 0);  // per part, per bucket
-  parallelTasks(split.parts, [&](std::size_t part) {
+  parallelTasks(budget, split.parts, [&](std::size_t part) {
     Count* counts = next.data() + part * Buckets;
     for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i)
       ++counts[bucketOf(entries[i])];
@@ -71,7 +72,7 @@ std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf b
     }
   }
   starts[Buckets] = total;
-  parallelTasks(split.parts, [&](std::size_t part) {
+  parallelTasks(budget, split.parts, [&](std::size_t part) {
     Count* slots = next.data() + part * Buckets;
     for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i) {
       into[slots[bucketOf(entries[i])]++] = entries[i];
@@ -83,15 +84,17 @@ std::vector<std::size_t> scatter(const Vector& entries, Vector& into, BucketOf b
 // Sorts every bucket of `entries`: big ones one after another, each on all
 // cores, then the rest many at a time.
 template <class Vector, class Less, class SortRange>
-void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less less,
-                 SortRange sortRange) {
-  std::size_t big = std::max<std::size_t>(entries.size() / (2 * workerCount()), ParallelThreshold);
+void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::size_t>& starts,
+                 Less less, SortRange sortRange) {
+  std::size_t big =
+      std::max<std::size_t>(entries.size() / (2 * budget.threads()), ParallelThreshold);
   auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
   for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
     if (size(bucket) >= big)
-      parallelSort(entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1], less);
+      parallelSort(budget, entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1],
+                   less);
   }
-  parallelRanges(Buckets, 64, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, Buckets, 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t bucket = begin; bucket < end; ++bucket) {
       if (size(bucket) < big && size(bucket) > 1) {
         sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
@@ -102,21 +105,22 @@ void sortBuckets(Vector& entries, const std::vector<std::size_t>& starts, Less l
 
 }  // namespace bucket_sort_detail
 
-// Sorts `entries` by `less`, a strict total order under which an entry of a
-// lower bucketOf (0 to 65535) always comes first. sortRange(first, last)
-// sorts the entries of one small bucket (pointers) into the order of `less`.
+// Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
+// entry of a lower bucketOf (0 to 65535) always comes first. sortRange(first, last) sorts the
+// entries of one small bucket (pointers) into the order of `less`.
 template <class Vector, class Less, class BucketOf, class SortRange>
-void bucketSort(Vector& entries, Less less, BucketOf bucketOf, SortRange sortRange) {
+void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
+                SortRange sortRange) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
   if (entries.size() < ParallelThreshold) {
     sortRange(entries.data(), entries.data() + entries.size());
     return;
   }
-  if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
-  if (allPairs(entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
+  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
+  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
     std::size_t count = entries.size();
-    parallelRanges(count / 2, 4096, [&](std::size_t begin, std::size_t end) {
+    parallelRanges(budget, count / 2, 4096, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) std::swap(entries[i], entries[count - 1 - i]);
     });
     return;
@@ -125,18 +129,18 @@ void bucketSort(Vector& entries, Less less, BucketOf bucketOf, SortRange sortRan
   grouped.resize(entries.size());
   // Positions fit 32 bits for all but giant inputs: a smaller table.
   std::vector<std::size_t> starts = entries.size() <= UINT32_MAX
-                                        ? scatter<std::uint32_t>(entries, grouped, bucketOf)
-                                        : scatter<std::size_t>(entries, grouped, bucketOf);
+                                        ? scatter<std::uint32_t>(budget, entries, grouped, bucketOf)
+                                        : scatter<std::size_t>(budget, entries, grouped, bucketOf);
   entries = Vector();
-  sortBuckets(grouped, starts, less, sortRange);
+  sortBuckets(budget, grouped, starts, less, sortRange);
   entries.swap(grouped);
 }
 
 // As above, with std::sort by `less` for the small buckets.
 template <class Vector, class Less, class BucketOf>
-void bucketSort(Vector& entries, Less less, BucketOf bucketOf) {
+void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf) {
   using Entry = typename Vector::value_type;
-  bucketSort(entries, less, bucketOf,
+  bucketSort(budget, entries, less, bucketOf,
              [less](Entry* first, Entry* last) { std::sort(first, last, less); });
 }
 

@@ -22,10 +22,11 @@ void dropDosPaths(std::string_view text, LineList& lines) {
   std::erase_if(lines, [text](LineRef line) { return containsDosPath(line.in(text)); });
 }
 
-Entries makeEntries(std::string_view text, const LineList& lines, const Settings& settings) {
+Entries makeEntries(std::string_view text, const LineList& lines, const Settings& settings,
+                    ThreadBudget budget) {
   Entries entries;
   entries.resize(lines.size());
-  parallelRanges(lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       std::string_view line = lines[i].in(text);
       std::string_view key = locateKey(line, settings).key;
@@ -132,17 +133,17 @@ struct ByteBucketSort {
   }
 };
 
-void sortAll(Entries& entries, const char* text, const Settings& settings) {
+void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget) {
   if (settings.numericKeys) {
     if (settings.reverseOrder)
-      return bucketSort(entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
-    return bucketSort(entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
+      return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
+    return bucketSort(budget, entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
   }
   if (settings.reverseOrder) {
-    return bucketSort(entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
+    return bucketSort(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
                       ByteBucketSort<true>{text});
   }
-  bucketSort(entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
+  bucketSort(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
              ByteBucketSort<false>{text});
 }
 
@@ -152,20 +153,21 @@ bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool nume
 
 // The lines of the sorted entries, in order; with uniqueOnly only the first
 // entry of every run of equal keys.
-LineList listSorted(const Entries& entries, const char* text, const Settings& settings) {
+LineList listSorted(const Entries& entries, const char* text, const Settings& settings,
+                    ThreadBudget budget) {
   const bool unique = settings.uniqueOnly != 0;
   const bool numeric = settings.numericKeys != 0;
   auto kept = [&](std::size_t i) {
     return !unique || i == 0 || !sameKey(entries[i - 1], entries[i], text, numeric);
   };
   std::size_t count = entries.size();
-  std::size_t parts = count < ParallelThreshold ? 1 : 4 * workerCount();
+  std::size_t parts = count < ParallelThreshold ? 1 : 4 * budget.threads();
   auto bound = [&](std::size_t part) {
     return count / parts * part + std::min(part, count % parts);
   };
   std::vector<std::size_t> firstOut(parts + 1, 0);
   if (unique) {
-    parallelTasks(parts, [&](std::size_t part) {
+    parallelTasks(budget, parts, [&](std::size_t part) {
       std::size_t n = 0;
       for (std::size_t i = bound(part); i < bound(part + 1); ++i) n += kept(i);
       firstOut[part + 1] = n;
@@ -176,7 +178,7 @@ LineList listSorted(const Entries& entries, const char* text, const Settings& se
   }
   for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
   LineList lines(firstOut[parts]);
-  parallelTasks(parts, [&](std::size_t part) {
+  parallelTasks(budget, parts, [&](std::size_t part) {
     LineRef* out = lines.data() + firstOut[part];
     for (std::size_t i = bound(part); i < bound(part + 1); ++i) {
       if (kept(i)) *out++ = entries[i].line();
@@ -187,16 +189,17 @@ LineList listSorted(const Entries& entries, const char* text, const Settings& se
 
 }  // namespace
 
-LineList orderLines(std::string_view text, LineList lines, const Settings& settings) {
+OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
+                        ThreadBudget budget) {
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   if (settings.virusList) dropDosPaths(text, lines);
   if (settings.passwordKeys && !settings.numericKeys) {
-    return orderByPasswordPrefix(text, lines, settings);
+    return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
   }
-  Entries entries = makeEntries(text, lines, settings);
+  Entries entries = makeEntries(text, lines, settings, budget);
   lines = LineList();  // the entries name the lines now
-  sortAll(entries, text.data(), settings);
-  return listSorted(entries, text.data(), settings);
+  sortAll(entries, text.data(), settings, budget);
+  return OrderedLines(listSorted(entries, text.data(), settings, budget));
 }
 
 }  // namespace vemra32

@@ -1,6 +1,6 @@
 // The listing order, computed without building the record tree: the same
 // lines in the same order as the tree's listing would write them, in
-// O(n log n) and on all cores.
+// O(n log n) and on several threads.
 #ifndef VEMRA32_RECORDS_ORDERING_H_
 #define VEMRA32_RECORDS_ORDERING_H_
 
@@ -9,14 +9,19 @@
 
 #include "common/line_ref.h"
 #include "common/settings.h"
+#include "platform/thread_budget.h"
+#include "records/ordered_lines.h"
 
 namespace vemra32 {
 
 // `lines` are the records of `text` in input order. Returns the lines to
 // write, in the order to write them: lines dropped by the virus-list filter
 // are gone, and with uniqueOnly only the first of every group of equal keys is
-// left. The returned refs point into `text`.
-LineList orderLines(std::string_view text, LineList lines, const Settings& settings);
+// left. The returned lines name bytes of `text`. Runs on the threads
+// `budget` allows. Ends the process with status 255 (memory exceeded) when
+// `text` is bigger than a sort entry can address (1 TiB).
+OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
+                        ThreadBudget budget);
 
 }  // namespace vemra32
 

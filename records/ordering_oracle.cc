@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "front/decode_records.h"
 #include "front/dos_text.h"
+#include "front/sort_text.h"
 #include "listing/list_records.h"
 #include "platform/byte_sink.h"
 #include "platform/output_stream.h"
-#include "records/ordering.h"
 #include "records/record_tree.h"
 
 namespace vemra32 {
@@ -18,12 +17,6 @@ namespace {
 void cutAtCtrlZ(std::string& raw) { raw.resize(std::min(raw.find(CtrlZ), raw.size())); }
 
 }  // namespace
-
-DecodedInput decodeAsProgram(std::string raw) {
-  cutAtCtrlZ(raw);
-  LineList lines = decodeRecords(raw.data(), raw.size());
-  return {std::move(raw), std::move(lines)};
-}
 
 DecodedInput decodeSerially(std::string raw) {
   cutAtCtrlZ(raw);
@@ -35,13 +28,13 @@ DecodedInput decodeSerially(std::string raw) {
 
 // The listings are written unbuffered: the bytes do not depend on the
 // buffering, and small buffers keep every fuzz run cheap.
-std::string listFast(const DecodedInput& input, const Settings& settings) {
+std::string listFast(std::string raw, const Settings& settings, ThreadBudget budget) {
+  cutAtCtrlZ(raw);
   std::string listing;
   StringSink sink(&listing);
   {
     OutputStream out(sink, Buffering::None);
-    LineList ordered = orderLines(input.text, input.lines, settings);
-    writeLines(input.text, ordered, settings, out);
+    sortText(raw.data(), raw.size(), settings, budget, out);
   }
   return listing;
 }

@@ -11,6 +11,7 @@
 
 #include "common/line_ref.h"
 #include "common/settings.h"
+#include "platform/thread_budget.h"
 
 namespace vemra32 {
 
@@ -20,14 +21,15 @@ struct DecodedInput {
   LineList lines;
 };
 
-// Both decode raw input as DOS text, cut at the first Ctrl-Z (where reading
-// stops): the program's way (decodeRecords, in pieces on all cores for large
-// inputs), and the plain serial way (dropCarriageReturns, then splitLines).
-DecodedInput decodeAsProgram(std::string raw);
+// Decodes raw input as DOS text, cut at the first Ctrl-Z (where reading
+// stops), the plain serial way: dropCarriageReturns, then splitLines.
 DecodedInput decodeSerially(std::string raw);
 
-// The listing the program writes: orderLines, then writeLines, as DOS text.
-std::string listFast(const DecodedInput& input, const Settings& settings);
+// The listing the program writes for raw input: the input cut at its first
+// Ctrl-Z, as the reader does, then the program's own steps (sortText) on
+// `budget`.
+std::string listFast(std::string raw, const Settings& settings,
+                     ThreadBudget budget = ThreadBudget::forThisProcess());
 
 // The listing of the reference tree: every record through insertLine, then
 // listRecords, as DOS text.

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/worker_pool.h"
+#include "platform/thread_budget.h"
 #include "records/ordering_oracle.h"
 
 namespace vemra32 {
@@ -284,7 +284,7 @@ std::string escape(std::string_view bytes) {
 // the accepted records; otherwise a description of the first difference.
 std::string findDifference(const std::string& bytes, const Settings& settings) {
   DecodedInput decoded = decodeSerially(bytes);
-  std::string fast = listFast(decodeAsProgram(bytes), settings);
+  std::string fast = listFast(bytes, settings);
   std::string reference = listByTree(decoded, settings);
   if (fast != reference) {
     std::vector<std::string_view> fastLines = listedLines(fast, settings);
@@ -425,26 +425,22 @@ TEST(OrderingDifferential, TheListingDoesNotDependOnTheNumberOfThreads) {
       {.passwordKeys = 1},
       {.skipFields = 1, .uniqueOnly = 1, .passwordKeys = 1},
   };
-  const std::size_t usable = poolThreads();
   std::uint64_t seed = 0x7ead0000u;
   for (const Settings& settings : optionSets) {
     for (bool sharedPrefixes : {false, true}) {
       Random random(++seed);
       std::string bytes = join(sharedPrefixes ? sharedPrefixChunks(random, 50000)
                                               : randomChunks(random, 50000, false));
-      limitPoolThreads(usable);
-      std::string reference = listFast(decodeAsProgram(bytes), settings);
+      std::string reference = listFast(bytes, settings);
       EXPECT_TRUE(reference == listByTree(decodeSerially(bytes), settings))
           << "seed " << seed << ", options " << describeOptions(settings);
       for (std::size_t threads : {1, 2, 3, 5}) {
-        limitPoolThreads(threads);
-        EXPECT_TRUE(listFast(decodeAsProgram(bytes), settings) == reference)
+        EXPECT_TRUE(listFast(bytes, settings, ThreadBudget(threads)) == reference)
             << "seed " << seed << ", options " << describeOptions(settings) << ", " << threads
             << " threads";
       }
     }
   }
-  limitPoolThreads(usable);
 }
 
 }  // namespace

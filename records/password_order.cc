@@ -117,10 +117,10 @@ class RangeMinimum {
 };
 
 RawVector<PasswordEntry> makeEntries(std::string_view text, const LineList& lines,
-                                     const Settings& settings) {
+                                     const Settings& settings, ThreadBudget budget) {
   RawVector<PasswordEntry> entries;
   entries.resize(lines.size());
-  parallelRanges(lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       std::string_view line = lines[i].in(text);
       KeyLocation location = locateKey(line, settings);
@@ -179,13 +179,14 @@ std::size_t gallopDown(std::size_t at, Fits fits) {
 
 // `sameKeySameField`: records with equal keys bring equal field lengths,
 // which holds unless fields are skipped after the password field.
-Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys, bool sameKeySameField) {
+Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys, bool sameKeySameField,
+                  ThreadBudget budget) {
   std::size_t count = sorted.size();
   Ranges ranges;
   ranges.own.resize(count);
   ranges.first.resize(count);
   ranges.last.resize(count);
-  parallelRanges(count, Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, count, Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t s = begin; s < end; ++s) {
       const PasswordEntry& record = sorted[s];
       auto matches = [&](std::size_t p) { return keys.prefixOrder(record, sorted[p]) == 0; };
@@ -212,10 +213,10 @@ Ranges findRanges(const RawVector<PasswordEntry>& sorted, const Keys& keys, bool
 // The tree records of narrow keys go in first; a record of a later input
 // position in a range does not count yet, and since it is the minimum, no
 // other does either.
-Positions placeRecords(Ranges& ranges, RangeMinimum& treeRecords) {
+Positions placeRecords(Ranges& ranges, RangeMinimum& treeRecords, ThreadBudget budget) {
   Positions chainOf = std::move(ranges.first);
   std::size_t count = chainOf.size();
-  parallelRanges(count, Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, count, Grain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (ranges.last[i] == Narrow && chainOf[i] == None) {
         treeRecords.leaf(ranges.own[i]) = static_cast<std::uint32_t>(i);
@@ -253,7 +254,8 @@ void groupChains(const Positions& chainOf, Positions& chainStart, Positions& mem
 // followed by its chain unless uniqueOnly; in parallel over parts of the
 // positions.
 LineList listTree(const RangeMinimum& treeRecords, std::size_t count, const Positions& chainStart,
-                  const Positions& members, const LineList& lines, const Settings& settings) {
+                  const Positions& members, const LineList& lines, const Settings& settings,
+                  ThreadBudget budget) {
   auto recordAt = [&](std::size_t step) {
     return treeRecords.at(settings.reverseOrder ? count - 1 - step : step);
   };
@@ -261,12 +263,12 @@ LineList listTree(const RangeMinimum& treeRecords, std::size_t count, const Posi
     if (record == None) return 0;
     return settings.uniqueOnly ? 1 : 1 + chainStart[record + 1] - chainStart[record];
   };
-  std::size_t parts = count < ParallelThreshold ? 1 : 4 * workerCount();
+  std::size_t parts = count < ParallelThreshold ? 1 : 4 * budget.threads();
   auto bound = [&](std::size_t part) {
     return count / parts * part + std::min(part, count % parts);
   };
   std::vector<std::size_t> firstOut(parts + 1, 0);
-  parallelTasks(parts, [&](std::size_t part) {
+  parallelTasks(budget, parts, [&](std::size_t part) {
     std::size_t n = 0;
     for (std::size_t step = bound(part); step < bound(part + 1); ++step)
       n += written(recordAt(step));
@@ -274,7 +276,7 @@ LineList listTree(const RangeMinimum& treeRecords, std::size_t count, const Posi
   });
   for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
   LineList listed(firstOut[parts]);
-  parallelTasks(parts, [&](std::size_t part) {
+  parallelTasks(budget, parts, [&](std::size_t part) {
     LineRef* out = listed.data() + firstOut[part];
     for (std::size_t step = bound(part); step < bound(part + 1); ++step) {
       std::uint32_t record = recordAt(step);
@@ -292,22 +294,22 @@ LineList listTree(const RangeMinimum& treeRecords, std::size_t count, const Posi
 }  // namespace
 
 LineList orderByPasswordPrefix(std::string_view text, const LineList& lines,
-                               const Settings& settings) {
+                               const Settings& settings, ThreadBudget budget) {
   std::size_t count = lines.size();
   if (count >= None) exitMemoryExceeded();
   Keys keys{text, lines};
   Ranges ranges;
   {
-    RawVector<PasswordEntry> sorted = makeEntries(text, lines, settings);
-    bucketSort(sorted, WholeKeyLess{&keys}, TopHeadBits{});
-    ranges = findRanges(sorted, keys, settings.skipFields <= 0);
+    RawVector<PasswordEntry> sorted = makeEntries(text, lines, settings, budget);
+    bucketSort(budget, sorted, WholeKeyLess{&keys}, TopHeadBits{});
+    ranges = findRanges(sorted, keys, settings.skipFields <= 0, budget);
   }
   RangeMinimum treeRecords(count);
-  Positions chainOf = placeRecords(ranges, treeRecords);
+  Positions chainOf = placeRecords(ranges, treeRecords, budget);
   Positions& chainStart = ranges.own;  // reused
   Positions& members = ranges.last;    // reused
   groupChains(chainOf, chainStart, members);
-  return listTree(treeRecords, count, chainStart, members, lines, settings);
+  return listTree(treeRecords, count, chainStart, members, lines, settings, budget);
 }
 
 }  // namespace vemra32

@@ -12,13 +12,14 @@
 
 #include "common/line_ref.h"
 #include "common/settings.h"
+#include "platform/thread_budget.h"
 
 namespace vemra32 {
 
 // As orderLines, for settings with passwordKeys and without numericKeys; the
 // virus-list filter has already run.
 LineList orderByPasswordPrefix(std::string_view text, const LineList& lines,
-                               const Settings& settings);
+                               const Settings& settings, ThreadBudget budget);
 
 }  // namespace vemra32
 

@@ -1,0 +1,21 @@
+#include "front/sort_text.h"
+
+#include <string_view>
+#include <utility>
+
+#include "front/decode_records.h"
+#include "listing/list_records.h"
+#include "records/ordering.h"
+
+namespace vemra32 {
+
+void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
+              OutputStream& out) {
+  LineList lines = decodeRecords(data, size, budget.forWork(size, 0));
+  const ThreadBudget sortBudget = budget.forWork(size, lines.size());
+  const std::string_view text(data, size);
+  OrderedLines ordered = orderLines(text, std::move(lines), settings, sortBudget);
+  writeLines(text, ordered, settings, sortBudget, out);
+}
+
+}  // namespace vemra32

@@ -1,0 +1,25 @@
+// The steps of a run once the input is read, in one place: decode the bytes
+// as DOS text, order the records, write them. The program runs them through
+// sortText, and so do the tests that compare it with the record tree.
+#ifndef VEMRA32_FRONT_SORT_TEXT_H_
+#define VEMRA32_FRONT_SORT_TEXT_H_
+
+#include <cstddef>
+
+#include "common/settings.h"
+#include "platform/output_stream.h"
+#include "platform/thread_budget.h"
+
+namespace vemra32 {
+
+// Decodes `data[0, size)` in place (the input up to its Ctrl-Z), orders its
+// records under `settings` and writes them to `out`; a failed write stays in
+// `out`'s error. `budget` is the run's; every step takes the part of it that
+// its work justifies. Ends the process with status 255 when memory for the
+// records runs out or the input is beyond the sizes the ordering handles.
+void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
+              OutputStream& out);
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_FRONT_SORT_TEXT_H_

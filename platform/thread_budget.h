@@ -1,0 +1,46 @@
+// ThreadBudget is how many threads, the calling thread included, a piece of
+// parallel work may use. A run makes one budget where it begins, from the
+// processors the process may use, and hands it to every step; a step narrows
+// it to the work it has (forWork) and passes it on. There is no process-wide
+// limit: two steps with different budgets never affect each other.
+#ifndef VEMRA32_PLATFORM_THREAD_BUDGET_H_
+#define VEMRA32_PLATFORM_THREAD_BUDGET_H_
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vemra32 {
+
+class ThreadBudget {
+ public:
+  // The work a further thread must have before it pays: below that much a
+  // thread saves little time and costs a good deal of processor time, as
+  // threads share memory bandwidth and caches. A record counts as
+  // RecordWork bytes.
+  static constexpr std::size_t WorkPerThread = std::size_t{12} << 20;
+  static constexpr std::size_t RecordWork = 32;
+
+  // One thread: everything runs on the calling thread.
+  ThreadBudget() = default;
+  // At least one thread.
+  explicit ThreadBudget(std::size_t threads) : threads_(std::max<std::size_t>(threads, 1)) {}
+
+  // One thread for every processor this process may use (taskset, cpusets).
+  static ThreadBudget forThisProcess();
+
+  std::size_t threads() const { return threads_; }
+
+  // This budget cut down to work over `bytes` of text in `records` records
+  // (0 when not known yet): one thread per WorkPerThread units of work.
+  ThreadBudget forWork(std::size_t bytes, std::size_t records) const {
+    std::size_t work = bytes + RecordWork * records;
+    return ThreadBudget(std::min(threads_, work / WorkPerThread + 1));
+  }
+
+ private:
+  std::size_t threads_ = 1;
+};
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_PLATFORM_THREAD_BUDGET_H_

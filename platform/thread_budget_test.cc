@@ -1,0 +1,26 @@
+#include "platform/thread_budget.h"
+
+#include <gtest/gtest.h>
+
+namespace vemra32 {
+namespace {
+
+TEST(ThreadBudgetTest, AtLeastOneThreadAndOneMorePerTwelveMebibytesOfWork) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  struct Case {
+    std::size_t threads, bytes, records, expected;
+  } cases[] = {
+      {8, 0, 0, 1},          {8, 12 * MiB - 1, 0, 1}, {8, 12 * MiB, 0, 2},
+      {8, 0, 400'000, 2},    {8, 1000 * MiB, 0, 8},   {3, 40 * MiB, 10'000'000, 3},
+      {1, 1000 * MiB, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ThreadBudget(c.threads).forWork(c.bytes, c.records).threads(), c.expected)
+        << c.threads << " threads, " << c.bytes << " bytes, " << c.records << " records";
+  }
+  EXPECT_EQ(ThreadBudget(0).threads(), 1u);
+  EXPECT_GE(ThreadBudget::forThisProcess().threads(), 1u);
+}
+
+}  // namespace
+}  // namespace vemra32
