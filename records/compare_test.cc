@@ -53,6 +53,26 @@ TEST(CompareBytes, UnsignedByteOrderWithProperPrefixFirst) {
   }
 }
 
+// Wherever the keys do agree in what it skips, compareBytesAfter gives the
+// order of the whole keys.
+TEST(CompareBytesAfter, SkippingAnAgreedPrefixKeepsTheOrder) {
+  const std::string_view keys[] = {
+      "",          "a",         "ab",        "abc",          "abd",
+      "abcdefgh",  "abcdefghi", "abcdefghj", "abcdefgh\0"sv, "abcdefgh\xff",
+      "abc\0\0"sv, "abc\0"sv,   "b",
+  };
+  for (std::string_view a : keys) {
+    for (std::string_view b : keys) {
+      for (std::size_t known = 0; known <= 10; ++known) {
+        std::size_t agreed = std::min({known, a.size(), b.size()});
+        if (a.substr(0, agreed) != b.substr(0, agreed)) continue;
+        SCOPED_TRACE(show(a, b) + " after " + std::to_string(known));
+        EXPECT_EQ(sign(compareBytesAfter(a, b, known)), sign(compareBytes(a, b)));
+      }
+    }
+  }
+}
+
 TEST(ComparePrefix, OnlyTheNewFieldLengthCounts) {
   struct Case {
     std::string_view newKey;
