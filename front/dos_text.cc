@@ -25,10 +25,4 @@ std::size_t dropCarriageReturns(char* data, std::size_t size) {
   return static_cast<std::size_t>(out - data);
 }
 
-void splitLines(std::string_view text, LineList& lines) {
-  forEachRecord(text, [&lines](std::size_t offset, std::size_t length) {
-    lines.emplace_back(offset, static_cast<std::uint32_t>(length));
-  });
-}
-
 }  // namespace vemra32

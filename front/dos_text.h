@@ -15,7 +15,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/line_ref.h"
 #include "common/settings.h"
 
 namespace vemra32 {
@@ -59,10 +58,6 @@ void forEachRecord(std::string_view text, Emit emit) {
   });
   for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
 }
-
-// The records of `text` appended to `lines`, in input order, cut on the
-// calling thread.
-void splitLines(std::string_view text, LineList& lines);
 
 }  // namespace vemra32
 

@@ -20,11 +20,10 @@ std::string dropped(std::string text) {
 }
 
 std::vector<std::string> pieces(std::string_view text) {
-  LineList lines;
-  splitLines(text, lines);
   std::vector<std::string> result;
-  result.reserve(lines.size());
-  for (LineRef line : lines) result.emplace_back(line.in(text));
+  forEachRecord(text, [&](std::size_t offset, std::size_t length) {
+    result.emplace_back(text.substr(offset, length));
+  });
   return result;
 }
 
@@ -88,7 +87,7 @@ TEST(DropCarriageReturns, AgreesWithTheByteRuleOnRandomText) {
   }
 }
 
-TEST(SplitLines, LinesEndAtLineFeedsWhichAreRemoved) {
+TEST(ForEachRecord, LinesEndAtLineFeedsWhichAreRemoved) {
   struct Case {
     std::string text;
     std::vector<std::string> expected;
@@ -119,7 +118,7 @@ std::string lengthsOf(const std::vector<std::string>& pieces) {
 // A line of L bytes with a line feed gives floor(L/4095)+1 pieces, without one
 // (at the end of the input) ceil(L/4095); the pieces are full 4095-byte runs,
 // then the rest.
-TEST(SplitLines, LongLinesBecomePiecesOfAtMost4095Bytes) {
+TEST(ForEachRecord, LongLinesBecomePiecesOfAtMost4095Bytes) {
   ASSERT_EQ(MaxPieceBytes, 4095);
   for (std::size_t length : {1, 4094, 4095, 4096, 8189, 8190, 8191, 12285, 12286}) {
     const std::string line = pattern(length);
@@ -137,13 +136,13 @@ TEST(SplitLines, LongLinesBecomePiecesOfAtMost4095Bytes) {
   }
 }
 
-TEST(SplitLines, ExactlyFullLineThenLineFeedGivesAnEmptyRecord) {
+TEST(ForEachRecord, ExactlyFullLineThenLineFeedGivesAnEmptyRecord) {
   const std::string full(4095, 'f');
   EXPECT_EQ(pieces(full + "\n"), (std::vector<std::string>{full, ""}));
   EXPECT_EQ(pieces(full), (std::vector<std::string>{full}));
 }
 
-TEST(SplitLines, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
+TEST(ForEachRecord, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
   const std::string line(4094, 'c');
   EXPECT_EQ(pieces(dropped(line + "\r\n")), (std::vector<std::string>{line}));
   const std::string full(4095, 'c');
@@ -152,12 +151,6 @@ TEST(SplitLines, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
   std::string spread;
   for (int i = 0; i < 4094; ++i) spread += "\rc";
   EXPECT_EQ(pieces(dropped(spread + "\r\n")), (std::vector<std::string>{line}));
-}
-
-TEST(SplitLines, AppendsToWhatTheListAlreadyHolds) {
-  LineList lines{LineRef(7, 3)};
-  splitLines("ab\ncd", lines);
-  EXPECT_EQ(lines, (LineList{LineRef(7, 3), LineRef(0, 2), LineRef(3, 2)}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "front/decode_records.h"
 #include "front/dos_text.h"
 #include "platform/input_reader.h"
+#include "tests/reference/ordering_oracle.h"
 
 namespace vemra32 {
 namespace {
@@ -80,7 +81,9 @@ void readLikeTheProgram(std::string_view raw, TextStore& store) {
   if (!raw.empty() && write(fd, raw.data(), raw.size()) != static_cast<ssize_t>(raw.size())) {
     std::abort();
   }
-  if (lseek(fd, 0, SEEK_SET) != 0 || readUntil(fd, CtrlZ, store) != 0) std::abort();
+  if (lseek(fd, 0, SEEK_SET) != 0 ||
+      readUntil(fd, CtrlZ, store, ThreadBudget::forThisProcess()) != 0)
+    std::abort();
   close(fd);
 }
 
@@ -95,13 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextStore store;
   readLikeTheProgram(raw, store);
-  LineList lines = decodeRecords(store.data(), store.size());
+  LineList lines = decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess());
   check(store.view(), lines, expected);
 
-  std::string serial(raw.substr(0, std::min(raw.find(CtrlZ), raw.size())));
-  serial.resize(dropCarriageReturns(serial.data(), serial.size()));
-  LineList serialLines;
-  splitLines(serial, serialLines);
-  check(serial, serialLines, expected);
+  DecodedInput serial = decodeSerially(std::string(raw));
+  check(serial.text, serial.lines, expected);
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "front/options.h"
-#include "records/ordering_oracle.h"
+#include "tests/reference/ordering_oracle.h"
 
 namespace {
 

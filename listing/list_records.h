@@ -10,14 +10,8 @@
 #include "platform/output_stream.h"
 #include "platform/thread_budget.h"
 #include "records/ordered_lines.h"
-#include "records/sort_record.h"
 
 namespace vemra32 {
-
-// Walks the record tree in order (mirrored with reverseOrder), writing each
-// record and then, unless uniqueOnly, the records chained behind it. Needs no
-// recursion, so any depth works. A null root writes nothing.
-void listRecords(const SortRecord* root, const Settings& settings, OutputStream& out);
 
 // Writes `lines`, which name bytes of `text`, in their order. Big listings
 // are assembled in batches on the threads `budget` allows; the first failed

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/thread_budget.h"
-#include "records/ordering_oracle.h"
+#include "tests/reference/ordering_oracle.h"
 
 namespace vemra32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/record_tree.h"
+#include "tests/reference/record_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 //
 // The tree owns its records and their text copies; views handed out stay valid
 // while the tree lives. The Settings must outlive the tree.
-#ifndef VEMRA32_RECORDS_RECORD_TREE_H_
-#define VEMRA32_RECORDS_RECORD_TREE_H_
+#ifndef VEMRA32_TESTS_REFERENCE_RECORD_TREE_H_
+#define VEMRA32_TESTS_REFERENCE_RECORD_TREE_H_
 
 #include <deque>
 #include <string>
 #include <string_view>
 
 #include "common/settings.h"
-#include "records/sort_record.h"
+#include "tests/reference/sort_record.h"
 
 namespace vemra32 {
 
@@ -41,4 +41,4 @@ class RecordTree {
 
 }  // namespace vemra32
 
-#endif  // VEMRA32_RECORDS_RECORD_TREE_H_
+#endif  // VEMRA32_TESTS_REFERENCE_RECORD_TREE_H_

@@ -1,7 +1,7 @@
 // SortRecord is one accepted line in the record tree: its own copy of the
 // line, the key inside that copy, and the links that place it.
-#ifndef VEMRA32_RECORDS_SORT_RECORD_H_
-#define VEMRA32_RECORDS_SORT_RECORD_H_
+#ifndef VEMRA32_TESTS_REFERENCE_SORT_RECORD_H_
+#define VEMRA32_TESTS_REFERENCE_SORT_RECORD_H_
 
 #include <string_view>
 
@@ -20,4 +20,4 @@ struct SortRecord {
 
 }  // namespace vemra32
 
-#endif  // VEMRA32_RECORDS_SORT_RECORD_H_
+#endif  // VEMRA32_TESTS_REFERENCE_SORT_RECORD_H_

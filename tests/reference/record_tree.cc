@@ -1,4 +1,4 @@
-#include "records/record_tree.h"
+#include "tests/reference/record_tree.h"
 
 #include "records/compare.h"
 #include "records/key_rules.h"

@@ -1,9 +1,9 @@
-// Test support for checking the fast ordering against the record tree: decodes
-// raw input bytes and lists the records both ways, so that callers can compare
-// the bytes. Used by the differential test and the ordering fuzz target; not
-// part of the program.
-#ifndef VEMRA32_RECORDS_ORDERING_ORACLE_H_
-#define VEMRA32_RECORDS_ORDERING_ORACLE_H_
+// The oracle for the program's output: decodes raw input bytes and lists the
+// records both through the program's own steps and through the record tree,
+// so that callers can compare the bytes. Used by the differential tests and
+// the fuzz targets; not part of the program.
+#ifndef VEMRA32_TESTS_REFERENCE_ORDERING_ORACLE_H_
+#define VEMRA32_TESTS_REFERENCE_ORDERING_ORACLE_H_
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,8 @@ struct DecodedInput {
 };
 
 // Decodes raw input as DOS text, cut at the first Ctrl-Z (where reading
-// stops), the plain serial way: dropCarriageReturns, then splitLines.
+// stops), the plain serial way: dropCarriageReturns, then the records cut
+// on the calling thread.
 DecodedInput decodeSerially(std::string raw);
 
 // The listing the program writes for raw input: the input cut at its first
@@ -51,4 +52,4 @@ std::string describeOptions(const Settings& settings);
 
 }  // namespace vemra32
 
-#endif  // VEMRA32_RECORDS_ORDERING_ORACLE_H_
+#endif  // VEMRA32_TESTS_REFERENCE_ORDERING_ORACLE_H_

@@ -1,14 +1,14 @@
-#include "records/ordering_oracle.h"
+#include "tests/reference/ordering_oracle.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "front/dos_text.h"
 #include "front/sort_text.h"
-#include "listing/list_records.h"
 #include "platform/byte_sink.h"
 #include "platform/output_stream.h"
-#include "records/record_tree.h"
+#include "tests/reference/record_tree.h"
+#include "tests/reference/tree_listing.h"
 
 namespace vemra32 {
 
@@ -16,13 +16,21 @@ namespace {
 
 void cutAtCtrlZ(std::string& raw) { raw.resize(std::min(raw.find(CtrlZ), raw.size())); }
 
+// The records of decoded `text` in input order, cut on the calling thread.
+LineList splitLines(std::string_view text) {
+  LineList lines;
+  forEachRecord(text, [&lines](std::size_t offset, std::size_t length) {
+    lines.emplace_back(offset, static_cast<std::uint32_t>(length));
+  });
+  return lines;
+}
+
 }  // namespace
 
 DecodedInput decodeSerially(std::string raw) {
   cutAtCtrlZ(raw);
   raw.resize(dropCarriageReturns(raw.data(), raw.size()));
-  LineList lines;
-  splitLines(raw, lines);
+  LineList lines = splitLines(raw);
   return {std::move(raw), std::move(lines)};
 }
 
