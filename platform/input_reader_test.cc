@@ -1,19 +1,19 @@
 #include "platform/input_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "front/dos_text.h"
+#include "platform/os.h"
+#include "tests/unit_pipe.h"
 
 namespace vemra32 {
 namespace {
@@ -29,47 +29,46 @@ struct PipeRead {
 
 PipeRead readThroughPipe(const std::string& bytes, int stopByte) {
   int ends[2];
-  if (::pipe(ends) != 0) return {errno, ""};
+  if (int error = testing_support::openPipe(ends); error != 0) return {error, ""};
   std::thread writer([&] {
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      ssize_t written = ::write(ends[1], rest.data(), rest.size());
-      if (written <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::close(ends[1]);
+    os::writeAll(ends[1], bytes.data(), bytes.size());
+    os::closeFile(ends[1]);
   });
   TextStore store;
   int status = readUntil(ends[0], stopByte, store, ThreadBudget::forThisProcess());
   char drain[4096];
-  while (::read(ends[0], drain, sizeof drain) > 0) {
+  while (os::readSome(ends[0], drain, sizeof drain).bytes > 0) {
   }
   writer.join();
-  ::close(ends[0]);
+  os::closeFile(ends[0]);
   return {status, std::string(store.view())};
 }
 
 // A temporary file holding `bytes`, removed at the end of the test.
 class TempFile {
  public:
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/vemra32_input_XXXXXX";
-    fd_ = ::mkstemp(name);
-    path_ = name;
-    if (fd_ >= 0) {
-      EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-      ::lseek(fd_, 0, SEEK_SET);
-    }
+  explicit TempFile(const std::string& bytes) : path_(uniquePath()) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    EXPECT_EQ(os::openForReading(path_.string(), fd_), 0) << path_;
   }
   ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    ::unlink(path_.c_str());
+    if (fd_ >= 0) os::closeFile(fd_);
+    std::filesystem::remove(path_);
   }
   int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
+  static std::filesystem::path uniquePath() {
+    static std::atomic<int> serial{0};
+    auto name = "vemra32_input_" +
+                std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "_" +
+                std::to_string(serial.fetch_add(1)) + ".txt";
+    return std::filesystem::temp_directory_path() / name;
+  }
+
   int fd_ = -1;
-  std::string path_;
+  std::filesystem::path path_;
 };
 
 TEST(ReadUntil, StopsAtTheFirstCtrlZAndDeliversNothingAfterIt) {
@@ -167,7 +166,7 @@ TEST(ReadUntil, LargeFileInputStopsAtTheFirstCtrlZ) {
 TEST(ReadUntil, ReadsFromTheCurrentPosition) {
   TempFile file("skipped|kept\n");
   ASSERT_GE(file.fd(), 0);
-  ASSERT_EQ(::lseek(file.fd(), 8, SEEK_SET), 8);
+  ASSERT_EQ(os::seekTo(file.fd(), 8), 0);
   TextStore store;
   EXPECT_EQ(readUntil(file.fd(), CtrlZ, store, ThreadBudget::forThisProcess()), 0);
   EXPECT_EQ(store.view(), "kept\n");
@@ -175,7 +174,7 @@ TEST(ReadUntil, ReadsFromTheCurrentPosition) {
   const std::string big = numberedText(9u << 20);
   TempFile bigFile(big);
   ASSERT_GE(bigFile.fd(), 0);
-  ASSERT_EQ(::lseek(bigFile.fd(), 12345, SEEK_SET), 12345);
+  ASSERT_EQ(os::seekTo(bigFile.fd(), 12345), 0);
   TextStore bigStore;
   EXPECT_EQ(readUntil(bigFile.fd(), CtrlZ, bigStore, ThreadBudget::forThisProcess()), 0);
   EXPECT_TRUE(bigStore.view() == std::string_view(big).substr(12345))
@@ -183,17 +182,22 @@ TEST(ReadUntil, ReadsFromTheCurrentPosition) {
 }
 
 TEST(ReadUntil, AReadErrorReturnsItsErrno) {
-  int directory = ::open("/", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(directory, 0);
-  TextStore store;
-  EXPECT_EQ(readUntil(directory, CtrlZ, store, ThreadBudget::forThisProcess()), EISDIR);
-  ::close(directory);
-
+  TempFile file("closed before it is read\n");
+  int fd = -1;
+  ASSERT_EQ(os::openForReading(file.path().string(), fd), 0);
+  os::closeFile(fd);
   TextStore closed;
-  int fd = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
   EXPECT_EQ(readUntil(fd, CtrlZ, closed, ThreadBudget::forThisProcess()), EBADF);
+}
+
+// A directory is refused when it is opened, with the same errno everywhere,
+// and a missing file with ENOENT.
+TEST(OpenForReading, RefusesADirectoryAsEISDIRAndAMissingFileAsENOENT) {
+  int fd = -1;
+  EXPECT_EQ(os::openForReading(std::filesystem::temp_directory_path().string(), fd), EISDIR);
+  TempFile file("");
+  EXPECT_EQ(os::openForReading(file.path().string() + ".missing", fd), ENOENT);
+  EXPECT_EQ(fd, -1);
 }
 
 // Ctrl-Z right after a CR still ends the input, and that CR, now the last

@@ -7,17 +7,71 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
 
 namespace vemra32::e2e {
+namespace {
+
+// The words of `variable`, separated by ';', or `fallback` when it is unset.
+std::vector<std::string> commandFrom(const char* variable, const std::string& fallback) {
+  const char* value = std::getenv(variable);
+  std::vector<std::string> words;
+  std::stringstream list(value != nullptr ? value : fallback);
+  for (std::string word; std::getline(list, word, ';');) {
+    if (!word.empty()) words.push_back(word);
+  }
+  if (words.empty()) {
+    std::fprintf(stderr, "no program under test: set %s\n", variable);
+    std::exit(2);
+  }
+  return words;
+}
+
+}  // namespace
+
+const std::vector<std::string>& programCommand() {
+  static const std::vector<std::string> command = commandFrom("VEMRA32_COMMAND", VEMRA32_BINARY);
+  return command;
+}
+
+TargetSystem targetSystem() {
+  const char* target = std::getenv("VEMRA32_TARGET");
+  return target != nullptr && std::string_view(target) == "windows" ? TargetSystem::Windows
+                                                                    : TargetSystem::Posix;
+}
+
+std::string systemText(const std::string& errnoName) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> known;
+  std::lock_guard lock(mutex);
+  if (auto found = known.find(errnoName); found != known.end()) return found->second;
+  static const std::vector<std::string> helper =
+      commandFrom("VEMRA32_ERROR_TEXT_COMMAND", VEMRA32_ERROR_TEXT);
+  RunOptions options;
+  options.arguments = {errnoName};
+  ProcessResult result = runProcess(helper, options);
+  std::string text = result.out;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (describeEnd(result) != "exit 0" || text.empty()) {
+    std::fprintf(stderr, "no system text for %s: %s, %s\n", errnoName.c_str(),
+                 describeEnd(result).c_str(), result.err.c_str());
+    std::exit(2);
+  }
+  known[errnoName] = text;
+  return text;
+}
 
 ProcessResult runVemra(std::vector<std::string> arguments, Input input) {
   RunOptions options;
   options.arguments = std::move(arguments);
   options.input = std::move(input);
-  return runProcess(ProgramPath, options);
+  return runProcess(programCommand(), options);
 }
 
-ProcessResult runVemra(const RunOptions& options) { return runProcess(ProgramPath, options); }
+ProcessResult runVemra(const RunOptions& options) { return runProcess(programCommand(), options); }
 
 std::optional<RawTerminal> openRawTerminal() {
   RawTerminal pair;

@@ -1,6 +1,8 @@
-// Shared pieces of the end-to-end tests: the path of the built program, a
-// runner with its usual options, the help screen as the program must write
-// it (CR LF line ends), and the DOS text expected of sorted lines.
+// Shared pieces of the end-to-end tests: the program under test (a command,
+// so that a program for another system can run through its loader), a
+// runner with its usual options, the system it runs on and that system's
+// error texts, the help screen as the program must write it (CR LF line
+// ends), and the DOS text expected of sorted lines.
 #ifndef VEMRA32_TESTS_E2E_SUPPORT_H_
 #define VEMRA32_TESTS_E2E_SUPPORT_H_
 
@@ -13,7 +15,22 @@
 
 namespace vemra32::e2e {
 
-inline const std::string ProgramPath = VEMRA32_BINARY;
+// The program under test: VEMRA32_COMMAND from the environment, its words
+// separated by ';' (a loader such as Wine, then the program), or else the
+// program built beside these tests. Ends the test run when there is none.
+const std::vector<std::string>& programCommand();
+
+// The system the program under test is built for: VEMRA32_TARGET from the
+// environment ("windows"), or else this one.
+enum class TargetSystem { Posix, Windows };
+TargetSystem targetSystem();
+inline bool onWindows() { return targetSystem() == TargetSystem::Windows; }
+
+// The text the runtime of the program under test gives for an errno name
+// ("ENOSPC"): the output of VEMRA32_ERROR_TEXT_COMMAND (or the helper built
+// beside these tests) for that name. Wine's texts, for one, differ from both
+// glibc's and Microsoft's.
+std::string systemText(const std::string& errnoName);
 
 // The help screen, byte for byte.
 inline constexpr std::string_view HelpScreen =

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/process_runner.h"
+#include "tests/e2e_support.h"
 
 namespace vemra32::e2e {
 namespace {
@@ -81,7 +81,7 @@ TEST_P(Example, WritesItsExpectedOutput) {
   if (!command.standardInput.empty()) {
     options.input = Input::path(fromSource(command.standardInput));
   }
-  ProcessResult result = runProcess(VEMRA32_BINARY, options);
+  ProcessResult result = runVemra(options);
 
   EXPECT_EQ(describeEnd(result), "exit 0") << line;
   EXPECT_EQ(result.err, "") << line;

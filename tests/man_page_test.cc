@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/process_runner.h"
+#include "tests/e2e_support.h"
 
 namespace vemra32::e2e {
 namespace {
@@ -130,7 +130,7 @@ std::set<std::string> wordsOf(const std::string& text) {
 TEST(ManPage, DocumentsEveryOptionOfTheHelpScreen) {
   RunOptions askForHelp;
   askForHelp.arguments = {"-h"};
-  ProcessResult help = runProcess(VEMRA32_BINARY, askForHelp);
+  ProcessResult help = runVemra(askForHelp);
   ASSERT_EQ(describeEnd(help), "exit 0");
   std::vector<std::string> options = helpOptions(help.out);
   // Guards the parsing of the help screen: it lists these at least.

@@ -251,9 +251,9 @@ bool chooseCpus(int count, cpu_set_t& chosen) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::string& program, const RunOptions& options) {
+ProcessResult runProcess(const std::vector<std::string>& command, const RunOptions& options) {
   SigpipeBlock sigpipeBlock;
-  std::vector<std::string> argumentCopies{program};
+  std::vector<std::string> argumentCopies = command;
   argumentCopies.insert(argumentCopies.end(), options.arguments.begin(), options.arguments.end());
   ChildPlan plan{{}, &options, -1, -1, -1, {}, false};
   if (options.cpus) plan.pinned = chooseCpus(*options.cpus, plan.cpus);

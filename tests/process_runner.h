@@ -93,9 +93,14 @@ struct ProcessResult {
   bool exited() const { return signal == 0 && exitStatus >= 0; }
 };
 
-// Runs `program` with `options`. A child that cannot be started exits with
-// status 127 and names the reason on its standard error.
-ProcessResult runProcess(const std::string& program, const RunOptions& options);
+// Runs `command` (a program and its first arguments, such as a loader and
+// the program it loads) followed by options.arguments. A child that cannot
+// be started exits with status 127 and names the reason on its standard
+// error.
+ProcessResult runProcess(const std::vector<std::string>& command, const RunOptions& options);
+inline ProcessResult runProcess(const std::string& program, const RunOptions& options) {
+  return runProcess(std::vector<std::string>{program}, options);
+}
 
 // How a result ended, for messages: "exit 2", "signal 13", "timed out".
 std::string describeEnd(const ProcessResult& result);
