@@ -82,6 +82,7 @@ inline constexpr int BrokenPipeStatus = 2;
 struct MemoryRegion {
   char* data = nullptr;
   std::size_t capacity = 0;
+  std::size_t reserved = 0;  // address space held for growth, where the system needs that
 };
 // Grows `region` to at least `bytes`, keeping its contents (it may move).
 // False, with `region` unchanged, when the memory cannot be had.

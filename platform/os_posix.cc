@@ -117,7 +117,7 @@ bool growRegion(MemoryRegion& region, std::size_t bytes) {
           ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
           : ::mremap(region.data, region.capacity, wanted, MREMAP_MAYMOVE);
   if (block == MAP_FAILED) return false;
-  region = {static_cast<char*>(block), wanted};
+  region = {static_cast<char*>(block), wanted, wanted};
   return true;
 }
 

@@ -1,0 +1,250 @@
+// The operating-system layer on Windows (built with mingw-w64): the C
+// runtime's descriptors in binary mode for reading and writing, the Win32 API
+// for what the runtime lacks (positional reads, reserved memory, the console,
+// threads with a given stack, the processor mask).
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/os.h"
+
+// The start-up code of the mingw runtime expands wildcard arguments when
+// this is set, as the DOS start-up did: `vemra32 *.log` names the first match.
+extern "C" {
+int _dowildcard = -1;  // NOLINT(readability-identifier-naming): the runtime's name
+}
+
+namespace vemra32::os {
+namespace {
+
+// Larger calls are split: the runtime's counts are 32-bit.
+constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// The errno for a failed Win32 call, for the calls the runtime does not wrap.
+int errnoFor(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+// A reader that has gone away: Windows says "no data" (the pipe is being
+// closed), Wine "broken pipe".
+bool readerIsGone(unsigned long error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+const SYSTEM_INFO& systemInfo() {
+  static const SYSTEM_INFO info = [] {
+    SYSTEM_INFO result;
+    ::GetSystemInfo(&result);
+    return result;
+  }();
+  return info;
+}
+
+// Rounds `bytes` up to a multiple of `unit` (a power of two); 0 on overflow.
+std::size_t roundUp(std::size_t bytes, std::size_t unit) {
+  if (bytes > SIZE_MAX - unit) return 0;
+  return (bytes + unit - 1) & ~(unit - 1);
+}
+
+// Address space to reserve for a region of `bytes`: room to grow four times
+// on 64-bit systems, where address space is plentiful; twice on 32-bit ones,
+// where it is not.
+std::size_t reservationFor(std::size_t bytes) {
+  constexpr std::size_t Factor = sizeof(void*) == 8 ? 4 : 2;
+  return bytes <= SIZE_MAX / Factor ? bytes * Factor : bytes;
+}
+
+struct ThreadStart {
+  ThreadEntry entry;
+  void* argument;
+};
+
+unsigned __stdcall runThread(void* raw) {
+  ThreadStart start = *static_cast<ThreadStart*>(raw);
+  delete static_cast<ThreadStart*>(raw);
+  start.entry(start.argument);
+  return 0;
+}
+
+}  // namespace
+
+void prepareStandardStreams() {
+  for (int fd : {StandardInput, StandardOutput, StandardError}) ::_setmode(fd, _O_BINARY);
+}
+
+bool isConsole(int fd) {
+  DWORD mode = 0;
+  HANDLE handle = handleOf(fd);
+  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+std::string errorText(int error) { return std::strerror(error); }
+
+int openForReading(const std::string& name, int& fd) {
+  int opened = ::_open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (opened >= 0) {
+    fd = opened;
+    return 0;
+  }
+  int error = errno;
+  // Windows refuses to open a directory as a file ("access denied").
+  DWORD attributes = ::GetFileAttributesA(name.c_str());
+  bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return directory ? EISDIR : error;
+}
+
+void closeFile(int fd) { ::_close(fd); }
+
+ReadResult readSome(int fd, char* into, std::size_t size) {
+  int got = ::_read(fd, into, static_cast<unsigned>(std::min(size, MaxCallBytes)));
+  if (got < 0) return {0, errno};
+  return {static_cast<std::size_t>(got), 0};
+}
+
+ReadResult readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+  HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) return {0, EBADF};
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  auto count = static_cast<DWORD>(std::min(size, MaxCallBytes));
+  if (::ReadFile(handle, into, count, &got, &at) == 0) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF) return {0, 0};
+    return {0, errnoFor(error)};
+  }
+  return {got, 0};
+}
+
+bool regularFileExtent(int fd, FileExtent& extent) {
+  HANDLE handle = handleOf(fd);
+  LARGE_INTEGER size;
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK ||
+      ::GetFileSizeEx(handle, &size) == 0) {
+    return false;
+  }
+  long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (position < 0 || size.QuadPart < 0) return false;
+  extent = {static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(size.QuadPart)};
+  return true;
+}
+
+int seekTo(int fd, std::uint64_t offset) {
+  return ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0 ? errno : 0;
+}
+
+int writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    int written = ::_write(fd, data, static_cast<unsigned>(std::min(size, MaxCallBytes)));
+    if (written < 0) {
+      if (readerIsGone(_doserrno)) ::_exit(BrokenPipeStatus);
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+void writeAndExit(int fd, std::string_view message, int status) {
+  ::_write(fd, message.data(), static_cast<unsigned>(message.size()));
+  ::_exit(status);
+}
+
+void waitForever() {
+  for (;;) ::Sleep(INFINITE);
+}
+
+// Address space is reserved beyond what is committed, so that most growths
+// commit more pages in place instead of copying the contents.
+bool growRegion(MemoryRegion& region, std::size_t bytes) {
+  if (bytes <= region.capacity) return true;
+  std::size_t wanted = roundUp(bytes, pageSize());
+  if (wanted == 0) return false;
+  if (region.data != nullptr && wanted <= region.reserved) {
+    if (::VirtualAlloc(region.data + region.capacity, wanted - region.capacity, MEM_COMMIT,
+                       PAGE_READWRITE) == nullptr) {
+      return false;
+    }
+    region.capacity = wanted;
+    return true;
+  }
+  std::size_t granule = systemInfo().dwAllocationGranularity;
+  std::size_t reserve = roundUp(reservationFor(wanted), granule);
+  void* block =
+      reserve == 0 ? nullptr : ::VirtualAlloc(nullptr, reserve, MEM_RESERVE, PAGE_READWRITE);
+  if (block == nullptr) {
+    reserve = roundUp(wanted, granule);
+    block = reserve == 0 ? nullptr : ::VirtualAlloc(nullptr, reserve, MEM_RESERVE, PAGE_READWRITE);
+  }
+  if (block == nullptr) return false;
+  if (::VirtualAlloc(block, wanted, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    ::VirtualFree(block, 0, MEM_RELEASE);
+    return false;
+  }
+  if (region.data != nullptr) std::memcpy(block, region.data, region.capacity);
+  releaseRegion(region);
+  region = {static_cast<char*>(block), wanted, reserve};
+  return true;
+}
+
+void releaseRegion(MemoryRegion& region) {
+  if (region.data != nullptr) ::VirtualFree(region.data, 0, MEM_RELEASE);
+  region = {};
+}
+
+std::size_t pageSize() { return systemInfo().dwPageSize; }
+
+// Large pages need a privilege and must be asked for when memory is
+// allocated; ordinary programs go without.
+void adviseHugePages(void* /*data*/, std::size_t /*size*/) {}
+
+std::size_t usableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+    return static_cast<std::size_t>(std::popcount(static_cast<std::uintptr_t>(process)));
+  }
+  return std::max<std::size_t>(systemInfo().dwNumberOfProcessors, 1);
+}
+
+bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes) {
+  auto* start = new (std::nothrow) ThreadStart{entry, argument};
+  if (start == nullptr) return false;
+  std::uintptr_t thread = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &runThread,
+                                           start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == 0) {
+    delete start;
+    return false;
+  }
+  ::CloseHandle(reinterpret_cast<HANDLE>(thread));
+  return true;
+}
+
+}  // namespace vemra32::os
