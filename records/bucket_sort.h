@@ -83,16 +83,15 @@ std::vector<std::size_t> scatter(ThreadBudget budget, const Vector& entries, Vec
 
 // Sorts every bucket of `entries`: big ones one after another, each on all
 // cores, then the rest many at a time.
-template <class Vector, class Less, class SortRange>
+template <class Vector, class SortRange, class SortBig>
 void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::size_t>& starts,
-                 Less less, SortRange sortRange) {
+                 SortRange sortRange, SortBig sortBig) {
   std::size_t big =
       std::max<std::size_t>(entries.size() / (2 * budget.threads()), ParallelThreshold);
   auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
   for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
     if (size(bucket) >= big)
-      parallelSort(budget, entries.begin() + starts[bucket], entries.begin() + starts[bucket + 1],
-                   less);
+      sortBig(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
   }
   parallelRanges(budget, Buckets, 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t bucket = begin; bucket < end; ++bucket) {
@@ -107,10 +106,11 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
 
 // Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
 // entry of a lower bucketOf (0 to 65535) always comes first. sortRange(first, last) sorts the
-// entries of one small bucket (pointers) into the order of `less`.
-template <class Vector, class Less, class BucketOf, class SortRange>
+// entries of one small bucket (pointers) into the order of `less` on the calling thread;
+// sortBig(first, last) does so for a big bucket, on all threads of `budget`.
+template <class Vector, class Less, class BucketOf, class SortRange, class SortBig>
 void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
-                SortRange sortRange) {
+                SortRange sortRange, SortBig sortBig) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
   if (entries.size() < ParallelThreshold) {
@@ -132,16 +132,18 @@ void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucket
                                         ? scatter<std::uint32_t>(budget, entries, grouped, bucketOf)
                                         : scatter<std::size_t>(budget, entries, grouped, bucketOf);
   entries = Vector();
-  sortBuckets(budget, grouped, starts, less, sortRange);
+  sortBuckets(budget, grouped, starts, sortRange, sortBig);
   entries.swap(grouped);
 }
 
-// As above, with std::sort by `less` for the small buckets.
+// As above, with std::sort by `less` for the small buckets and parallelSort for the big ones.
 template <class Vector, class Less, class BucketOf>
 void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf) {
   using Entry = typename Vector::value_type;
-  bucketSort(budget, entries, less, bucketOf,
-             [less](Entry* first, Entry* last) { std::sort(first, last, less); });
+  bucketSort(
+      budget, entries, less, bucketOf,
+      [less](Entry* first, Entry* last) { std::sort(first, last, less); },
+      [less, budget](Entry* first, Entry* last) { parallelSort(budget, first, last, less); });
 }
 
 }  // namespace vemra32

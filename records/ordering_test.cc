@@ -231,6 +231,39 @@ std::vector<std::string> sharedPrefixChunks(Random& random, std::size_t lineCoun
   return chunks;
 }
 
+// Lines shaped like source code and its documentation, the input users sort
+// most: indentation by spaces or tabs, a few beginnings that most lines share
+// ('#include <', ' * ', long comment rules), and heavy repeats of short lines
+// ('}', empty lines). Most records fall into a few buckets, deep enough to be
+// sorted on all threads step after step.
+std::vector<std::string> textLikeChunks(Random& random, std::size_t lineCount) {
+  static constexpr std::string_view Beginnings[] = {
+      "#include <"sv,
+      "#define "sv,
+      " * "sv,
+      "return "sv,
+      "}"sv,
+      "};"sv,
+      ""sv,
+      "#endif"sv,
+      "//===----------------------------------------------------------------------===//"sv};
+  std::vector<std::string> pool;
+  for (int i = 0; i < 300; ++i) {
+    std::string line(random.below(20), random.percent(20) ? '\t' : ' ');
+    line += Beginnings[random.below(std::size(Beginnings))];
+    line += randomWord(random, "ab_(){}* \x84\0"sv,
+                       random.percent(50) ? random.below(3) : random.between(5, 40));
+    pool.push_back(line);
+  }
+  std::vector<std::string> chunks;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::string line = pool[random.below(random.percent(50) ? 10 : pool.size())];
+    if (random.percent(30)) line += randomWord(random, "abc ", random.between(1, 6));
+    chunks.push_back(line + (random.percent(90) ? "\n" : "\r\n"));
+  }
+  return chunks;
+}
+
 // Every combination of the flags and of '+N' for N in -1..3.
 constexpr int OptionSets = 32 * 5;
 
@@ -411,6 +444,10 @@ TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
     Random random(++seed);
     runCase(seed, settings, sharedPrefixChunks(random, 40000), outcome);
   }
+  for (const Settings& settings : byteKeySets) {
+    Random random(++seed);
+    runCase(seed, settings, textLikeChunks(random, 150000), outcome);
+  }
   EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
 }
 
@@ -427,10 +464,11 @@ TEST(OrderingDifferential, TheListingDoesNotDependOnTheNumberOfThreads) {
   };
   std::uint64_t seed = 0x7ead0000u;
   for (const Settings& settings : optionSets) {
-    for (bool sharedPrefixes : {false, true}) {
+    for (int shape = 0; shape < 3; ++shape) {
       Random random(++seed);
-      std::string bytes = join(sharedPrefixes ? sharedPrefixChunks(random, 50000)
-                                              : randomChunks(random, 50000, false));
+      std::string bytes = join(shape == 0   ? randomChunks(random, 50000, false)
+                               : shape == 1 ? sharedPrefixChunks(random, 50000)
+                                            : textLikeChunks(random, 150000));
       std::string reference = listFast(bytes, settings);
       EXPECT_TRUE(reference == listByTree(decodeSerially(bytes), settings))
           << "seed " << seed << ", options " << describeOptions(settings);

@@ -1,0 +1,436 @@
+#include "records/byte_key_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "platform/parallel.h"
+#include "records/compare.h"
+
+namespace vemra32 {
+namespace {
+
+// Runs up to this size are sorted by comparison: a radix step costs a pass
+// over 257 counters.
+constexpr std::size_t SmallRun = 64;
+
+// A radix step sorts by one key byte into 257 digits: one for the keys that
+// end before that byte, one for each byte value.
+constexpr std::size_t Digits = 257;
+using Bounds = std::array<std::size_t, Digits + 1>;
+
+// Where a run stands in its keys: all keys agree in their first `prefix()`
+// bytes and are at least that long, and the heads hold the key bytes from
+// 8 * depth on; `byte` (0 to 8) is the first head byte not yet known to agree.
+struct Level {
+  std::uint32_t depth;
+  std::uint32_t byte;
+  std::uint32_t prefix() const { return 8 * depth + byte; }
+  std::uint32_t known() const { return 8 * (depth + 1); }
+};
+
+// The digit of an entry at `level`: keys that end there first (last when
+// reversed), then the byte values in order.
+template <bool Reverse>
+struct DigitAt {
+  std::uint32_t prefix;
+  unsigned shift;
+  explicit DigitAt(Level level) : prefix(level.prefix()), shift(56 - 8 * level.byte) {}
+  unsigned operator()(const SortEntry& entry) const {
+    if (entry.keyLength() == prefix) return Reverse ? Digits - 1 : 0;
+    auto value = static_cast<unsigned>(entry.head >> shift) & 0xff;
+    return Reverse ? 255 - value : value + 1;
+  }
+};
+
+// Key order of entries at one level, the heads first, equal keys by input
+// position.
+template <bool Reverse>
+struct RunLess {
+  const char* text;
+  std::uint32_t known;
+  bool operator()(const SortEntry& a, const SortEntry& b) const {
+    if (a.head != b.head) return (a.head < b.head) != Reverse;
+    int order = compareBytesAfter(a.key(text), b.key(text), known);
+    if (order != 0) return (order < 0) != Reverse;
+    return a.place < b.place;
+  }
+};
+
+bool byPlace(const SortEntry& a, const SortEntry& b) { return a.place < b.place; }
+
+// Entries with equal keys: input order. They often come in it already.
+void sortByPlace(SortEntry* first, SortEntry* last) {
+  if (!std::is_sorted(first, last, byPlace)) std::sort(first, last, byPlace);
+}
+
+// True when all keys of the run are equal; they agree in their first `known`
+// bytes.
+bool sameKeys(const SortEntry* first, const SortEntry* last, const char* text,
+              std::uint32_t known) {
+  std::uint32_t length = first->keyLength();
+  if (std::any_of(first + 1, last, [&](const SortEntry& e) { return e.keyLength() != length; }))
+    return false;
+  if (length <= known) return true;
+  const char* key = text + first->offset() + first->keyOffset() + known;
+  return std::all_of(first + 1, last, [&](const SortEntry& e) {
+    return std::memcmp(text + e.offset() + e.keyOffset() + known, key, length - known) == 0;
+  });
+}
+
+// Loads the heads of a run whose keys agree in their first 8 * depth bytes
+// with the eight key bytes that follow.
+void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
+  for (SortEntry* e = first; e != last; ++e)
+    e->head = byteHead(e->key(text).substr(std::size_t{8} * depth));
+}
+
+// What one pass over a run finds: the head bits in which some entry differs
+// from the first, and the shortest key.
+struct Spread {
+  std::uint64_t differing = 0;
+  std::uint32_t shortest = UINT32_MAX;
+  void add(const SortEntry& first, const SortEntry& e) {
+    differing |= e.head ^ first.head;
+    shortest = std::min(shortest, e.keyLength());
+  }
+  void add(const Spread& other) {
+    differing |= other.differing;
+    shortest = std::min(shortest, other.shortest);
+  }
+};
+
+// Moves `level` past the head bytes in which all keys of the run agree and
+// that no key ends in.
+Level skipShared(Level level, const Spread& spread) {
+  std::uint32_t agreeing = spread.differing == 0
+                               ? 8
+                               : static_cast<std::uint32_t>(std::countl_zero(spread.differing)) / 8;
+  std::uint32_t room = spread.shortest - level.prefix();
+  level.byte = std::max(level.byte, std::min(agreeing, level.byte + std::min(room, 8u)));
+  return level;
+}
+
+// Groups the run by digit in place (not keeping the order within a digit);
+// bounds[d] is where digit d begins.
+template <class DigitOf>
+void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds) {
+  std::array<std::size_t, Digits> next{};
+  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
+  std::size_t total = 0;
+  for (std::size_t d = 0; d < Digits; ++d) {
+    bounds[d] = total;
+    total += next[d];
+    next[d] = bounds[d];
+  }
+  bounds[Digits] = total;
+  for (std::size_t d = 0; d < Digits; ++d) {
+    while (next[d] < bounds[d + 1]) {
+      SortEntry moving = first[next[d]];
+      for (unsigned to = digitOf(moving); to != d; to = digitOf(moving)) {
+        std::swap(moving, first[next[to]++]);
+      }
+      first[next[d]++] = moving;
+    }
+  }
+}
+
+// Groups the run by digit by way of `scratch` (room for the run), keeping the
+// order within each digit; bounds[d] is where digit d begins.
+template <class DigitOf>
+void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds,
+                 SortEntry* scratch) {
+  std::array<std::size_t, Digits> next{};
+  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
+  std::size_t total = 0;
+  for (std::size_t d = 0; d < Digits; ++d) {
+    bounds[d] = total;
+    total += next[d];
+    next[d] = bounds[d];
+  }
+  bounds[Digits] = total;
+  for (const SortEntry* e = first; e != last; ++e) scratch[next[digitOf(*e)]++] = *e;
+  std::memcpy(first, scratch, total * sizeof(SortEntry));
+}
+
+// Room for the radix steps of the calling thread, kept for its next runs, at
+// most MaxEntries. Taken without throwing: where memory is short, the room
+// is smaller and runs are grouped in place instead.
+class ThreadScratch {
+ public:
+  static constexpr std::size_t MaxEntries = std::size_t{1} << 18;
+
+  // Room for min(wanted, MaxEntries) entries, or less.
+  static std::span<SortEntry> take(std::size_t wanted) {
+    wanted = std::min(wanted, MaxEntries);
+    thread_local ThreadScratch scratch;
+    if (scratch.size_ < wanted) {
+      scratch.entries_.reset(new (std::nothrow) SortEntry[wanted]);
+      scratch.size_ = scratch.entries_ ? wanted : 0;
+    }
+    return {scratch.entries_.get(), scratch.size_};
+  }
+
+ private:
+  std::unique_ptr<SortEntry[]> entries_;
+  std::size_t size_ = 0;
+};
+
+// The digit with the most entries.
+std::size_t largestDigit(const Bounds& bounds) {
+  std::size_t largest = 0;
+  for (std::size_t d = 1; d < Digits; ++d) {
+    if (bounds[d + 1] - bounds[d] > bounds[largest + 1] - bounds[largest]) largest = d;
+  }
+  return largest;
+}
+
+// Puts the heads of a run back to the value they all had before the run
+// loaded deeper ones, when it goes out of scope.
+class HeadRestore {
+ public:
+  HeadRestore() = default;
+  HeadRestore(const HeadRestore&) = delete;
+  HeadRestore& operator=(const HeadRestore&) = delete;
+  ~HeadRestore() {
+    for (SortEntry* e = first_; e != last_; ++e) e->head = head_;
+  }
+  // Remembers the run and its common head, unless an enclosing run is
+  // remembered already.
+  void keep(SortEntry* first, SortEntry* last) {
+    if (first_ != nullptr) return;
+    first_ = first;
+    last_ = last;
+    head_ = first->head;
+  }
+
+ private:
+  SortEntry* first_ = nullptr;
+  SortEntry* last_ = nullptr;
+  std::uint64_t head_ = 0;
+};
+
+template <bool Reverse>
+class RunSorter {
+ public:
+  // `scratch` is room for the radix steps of runs up to its size.
+  RunSorter(const char* text, std::span<SortEntry> scratch) : text_(text), scratch_(scratch) {}
+
+  // Sorts a run at `level`. Recurses into all digits but the largest, which
+  // it goes on with itself, so the recursion is at most log2(size) deep.
+  void sort(SortEntry* first, SortEntry* last, Level level) const {
+    HeadRestore restore;
+    while (last - first > 1) {
+      if (level.byte == 8) {
+        if (sameKeys(first, last, text_, level.known())) return sortByPlace(first, last);
+        restore.keep(first, last);
+        level = {level.depth + 1, 0};
+        loadHeads(first, last, text_, level.depth);
+      }
+      Spread spread;
+      for (const SortEntry* e = first; e != last; ++e) spread.add(*first, *e);
+      level = skipShared(level, spread);
+      if (level.byte == 8) continue;
+      if (last - first <= static_cast<std::ptrdiff_t>(SmallRun)) {
+        std::sort(first, last, RunLess<Reverse>{text_, level.known()});
+        return;
+      }
+      Bounds bounds;
+      if (static_cast<std::size_t>(last - first) <= scratch_.size()) {
+        groupStably(first, last, DigitAt<Reverse>(level), bounds, scratch_.data());
+      } else {
+        groupInPlace(first, last, DigitAt<Reverse>(level), bounds);
+      }
+      std::size_t largest = largestDigit(bounds);
+      for (std::size_t d = 0; d < Digits; ++d) {
+        if (d != largest) sortDigit(first + bounds[d], first + bounds[d + 1], d, level);
+      }
+      if (largest == endedDigit())
+        return sortByPlace(first + bounds[largest], first + bounds[largest + 1]);
+      last = first + bounds[largest + 1];
+      first += bounds[largest];
+      ++level.byte;
+    }
+  }
+
+  // Sorts the entries of one digit of a radix step at `level`.
+  void sortDigit(SortEntry* first, SortEntry* last, std::size_t digit, Level level) const {
+    if (last - first < 2) return;
+    if (digit == endedDigit()) return sortByPlace(first, last);
+    sort(first, last, {level.depth, level.byte + 1});
+  }
+
+  static constexpr std::size_t endedDigit() { return Reverse ? Digits - 1 : 0; }
+
+ private:
+  const char* text_;
+  std::span<SortEntry> scratch_;
+};
+
+// Sorts big runs with every step on all threads: the pass over the heads,
+// the loading of deeper heads, and a radix step that keeps the order within
+// a digit (counted and moved in parallel parts, by way of the scratch
+// space). The digits of a step that are not big are then sorted many at once,
+// each on one thread.
+template <bool Reverse>
+class ParallelRunSorter {
+ public:
+  ParallelRunSorter(ThreadBudget budget, const char* text, SortEntry* base, SortEntry* scratch,
+                    std::size_t big)
+      : budget_(budget), text_(text), base_(base), scratch_(scratch), big_(big) {}
+
+  // Sorts a run of at least `big` entries. Goes on with the largest digit
+  // itself while it is big, so the recursion stays shallow.
+  void sort(SortEntry* first, SortEntry* last, Level level) const {
+    std::uint64_t head = 0;
+    SortEntry* restoreFirst = nullptr;
+    SortEntry* restoreLast = nullptr;
+    while (true) {
+      if (level.byte == 8) {
+        if (sameKeys(first, last, text_, level.known())) {
+          sortByPlace(first, last);
+          break;
+        }
+        if (restoreFirst == nullptr) {
+          restoreFirst = first;
+          restoreLast = last;
+          head = first->head;
+        }
+        level = {level.depth + 1, 0};
+        inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
+          loadHeads(from, to, text_, level.depth);
+        });
+      }
+      level = skipShared(level, spreadOf(first, last));
+      if (level.byte == 8) continue;
+      Bounds bounds = group(first, last, DigitAt<Reverse>(level));
+      std::size_t largest = largestDigit(bounds);
+      bool goOn = bounds[largest + 1] - bounds[largest] >= big_ &&
+                  largest != RunSorter<Reverse>::endedDigit();
+      sortDigits(first, bounds, goOn ? largest : Digits, level);
+      if (!goOn) break;
+      last = first + bounds[largest + 1];
+      first += bounds[largest];
+      ++level.byte;
+    }
+    if (restoreFirst != nullptr) {
+      inParallel(restoreFirst, restoreLast, [head](SortEntry* from, SortEntry* to) {
+        for (SortEntry* e = from; e != to; ++e) e->head = head;
+      });
+    }
+  }
+
+ private:
+  template <class Body>
+  void inParallel(SortEntry* first, SortEntry* last, Body body) const {
+    parallelRanges(budget_, static_cast<std::size_t>(last - first), 4096,
+                   [&](std::size_t begin, std::size_t end) { body(first + begin, first + end); });
+  }
+
+  Spread spreadOf(const SortEntry* first, const SortEntry* last) const {
+    std::size_t parts = budget_.threads();
+    std::vector<Spread> spreads(parts);
+    std::size_t count = static_cast<std::size_t>(last - first);
+    parallelTasks(budget_, parts, [&](std::size_t part) {
+      for (const SortEntry* e = first + count * part / parts;
+           e != first + count * (part + 1) / parts; ++e)
+        spreads[part].add(*first, *e);
+    });
+    Spread all;
+    for (const Spread& spread : spreads) all.add(spread);
+    return all;
+  }
+
+  // A radix step that keeps the order within each digit.
+  template <class DigitOf>
+  Bounds group(SortEntry* first, SortEntry* last, DigitOf digitOf) const {
+    std::size_t parts = budget_.threads();
+    std::size_t count = static_cast<std::size_t>(last - first);
+    auto bound = [&](std::size_t part) { return first + count * part / parts; };
+    std::vector<std::array<std::size_t, Digits>> next(parts);
+    parallelTasks(budget_, parts, [&](std::size_t part) {
+      next[part].fill(0);
+      for (const SortEntry* e = bound(part); e != bound(part + 1); ++e) ++next[part][digitOf(*e)];
+    });
+    Bounds bounds;
+    std::size_t total = 0;
+    for (std::size_t d = 0; d < Digits; ++d) {
+      bounds[d] = total;
+      for (std::size_t part = 0; part < parts; ++part) {
+        std::size_t size = next[part][d];
+        next[part][d] = total;
+        total += size;
+      }
+    }
+    bounds[Digits] = total;
+    SortEntry* into = scratch_ + (first - base_);
+    parallelTasks(budget_, parts, [&](std::size_t part) {
+      for (const SortEntry* e = bound(part); e != bound(part + 1); ++e)
+        into[next[part][digitOf(*e)]++] = *e;
+    });
+    inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
+      std::copy(into + (from - first), into + (to - first), from);
+    });
+    return bounds;
+  }
+
+  // Sorts the digits of a step but `skipped`: big ones one after another,
+  // each on all threads, then the others many at once.
+  void sortDigits(SortEntry* first, const Bounds& bounds, std::size_t skipped, Level level) const {
+    auto size = [&](std::size_t d) { return bounds[d + 1] - bounds[d]; };
+    Level next{level.depth, level.byte + 1};
+    std::vector<std::size_t> small;
+    for (std::size_t d = 0; d < Digits; ++d) {
+      if (d == skipped || size(d) < 2) continue;
+      if (size(d) >= big_ && d != RunSorter<Reverse>::endedDigit()) {
+        sort(first + bounds[d], first + bounds[d + 1], next);
+      } else {
+        small.push_back(d);
+      }
+    }
+    parallelTasks(budget_, small.size(), [&](std::size_t task) {
+      std::size_t d = small[task];
+      RunSorter<Reverse> serial(text_, ThreadScratch::take(size(d)));
+      serial.sortDigit(first + bounds[d], first + bounds[d + 1], d, level);
+    });
+  }
+
+  ThreadBudget budget_;
+  const char* text_;
+  SortEntry* base_;
+  SortEntry* scratch_;
+  std::size_t big_;
+};
+
+template <bool Reverse>
+void sortSerially(SortEntry* first, SortEntry* last, const char* text) {
+  auto count = static_cast<std::size_t>(last - first);
+  RunSorter<Reverse>(text, ThreadScratch::take(count)).sort(first, last, {0, 0});
+}
+
+}  // namespace
+
+void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reverse) {
+  if (reverse) return sortSerially<true>(first, last, text);
+  sortSerially<false>(first, last, text);
+}
+
+void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
+                            const char* text, bool reverse, SortEntry* scratch) {
+  auto count = static_cast<std::size_t>(last - first);
+  std::size_t big = std::max(ParallelThreshold, count / (4 * budget.threads()));
+  if (budget.threads() == 1 || count < big) return sortByteKeys(first, last, text, reverse);
+  if (reverse) {
+    return ParallelRunSorter<true>(budget, text, first, scratch, big).sort(first, last, {0, 0});
+  }
+  ParallelRunSorter<false>(budget, text, first, scratch, big).sort(first, last, {0, 0});
+}
+
+}  // namespace vemra32
