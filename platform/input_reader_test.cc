@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -59,10 +60,11 @@ class TempFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // Tests run in parallel processes: a random part keeps their names apart.
   static std::filesystem::path uniquePath() {
+    static const unsigned processPart = std::random_device{}();
     static std::atomic<int> serial{0};
-    auto name = "vemra32_input_" +
-                std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "_" +
+    auto name = "vemra32_input_" + std::to_string(processPart) + "_" +
                 std::to_string(serial.fetch_add(1)) + ".txt";
     return std::filesystem::temp_directory_path() / name;
   }

@@ -1,11 +1,10 @@
 // The operating-system layer on Windows (built with mingw-w64): the C
-// runtime's descriptors in binary mode for reading and writing, the Win32 API
-// for what the runtime lacks (positional reads, reserved memory, the console,
-// threads with a given stack, the processor mask).
+// runtime's descriptors, in binary mode, name the files; reads and writes go
+// straight to ReadFile and WriteFile on their handles, so that every failure
+// gets the errno of what happened (the runtime turns several into EINVAL).
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -31,7 +30,7 @@ constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-// The errno for a failed Win32 call, for the calls the runtime does not wrap.
+// The errno for a failed read or write.
 int errnoFor(DWORD error) {
   switch (error) {
     case ERROR_INVALID_HANDLE:
@@ -51,9 +50,22 @@ int errnoFor(DWORD error) {
 }
 
 // A reader that has gone away: Windows says "no data" (the pipe is being
-// closed), Wine "broken pipe".
-bool readerIsGone(unsigned long error) {
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+// closed), Wine "pipe not connected" or "broken pipe".
+bool readerIsGone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE;
+}
+
+bool isDirectory(HANDLE handle) {
+  FILE_BASIC_INFO info{};
+  return ::GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) != 0 &&
+         (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The errno for a failed read: a directory as input counts as on POSIX
+// systems, where read() says EISDIR.
+int readErrnoFor(HANDLE handle, DWORD error) {
+  if (error == ERROR_INVALID_FUNCTION && isDirectory(handle)) return EISDIR;
+  return errnoFor(error);
 }
 
 const SYSTEM_INFO& systemInfo() {
@@ -121,9 +133,17 @@ int openForReading(const std::string& name, int& fd) {
 void closeFile(int fd) { ::_close(fd); }
 
 ReadResult readSome(int fd, char* into, std::size_t size) {
-  int got = ::_read(fd, into, static_cast<unsigned>(std::min(size, MaxCallBytes)));
-  if (got < 0) return {0, errno};
-  return {static_cast<std::size_t>(got), 0};
+  HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) return {0, EBADF};
+  DWORD got = 0;
+  auto count = static_cast<DWORD>(std::min(size, MaxCallBytes));
+  if (::ReadFile(handle, into, count, &got, nullptr) == 0) {
+    DWORD error = ::GetLastError();
+    // A pipe whose writer has closed it ends the input.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, 0};
+    return {0, readErrnoFor(handle, error)};
+  }
+  return {got, 0};
 }
 
 ReadResult readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
@@ -137,7 +157,7 @@ ReadResult readAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
   if (::ReadFile(handle, into, count, &got, &at) == 0) {
     DWORD error = ::GetLastError();
     if (error == ERROR_HANDLE_EOF) return {0, 0};
-    return {0, errnoFor(error)};
+    return {0, readErrnoFor(handle, error)};
   }
   return {got, 0};
 }
@@ -160,14 +180,19 @@ int seekTo(int fd, std::uint64_t offset) {
 }
 
 int writeAll(int fd, const char* data, std::size_t size) {
+  HANDLE handle = handleOf(fd);
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
   while (size > 0) {
-    int written = ::_write(fd, data, static_cast<unsigned>(std::min(size, MaxCallBytes)));
-    if (written < 0) {
-      if (readerIsGone(_doserrno)) ::_exit(BrokenPipeStatus);
-      return errno;
+    DWORD written = 0;
+    auto count = static_cast<DWORD>(std::min(size, MaxCallBytes));
+    if (::WriteFile(handle, data, count, &written, nullptr) == 0) {
+      DWORD error = ::GetLastError();
+      if (readerIsGone(error)) ::_exit(BrokenPipeStatus);
+      return errnoFor(error);
     }
+    if (written == 0) return EIO;
     data += written;
-    size -= static_cast<std::size_t>(written);
+    size -= written;
   }
   return 0;
 }

@@ -56,8 +56,8 @@ TEST(CommandLine, UnknownOptionsFollowTheHelpScreenWithTheirMessage) {
       {{"-X"}, Help + "Unknown option: -X!\r\n", 1},
       {{"-"}, Help + "Unknown option: -!\r\n", 1},
       {{"--n"}, Help + "Unknown option: --n!\r\n", 1},
-      {{"-\xC8"}, Help + "Unknown option: -\xC8!\r\n", 1},  // lower-casing stops at 'Z'
-      {{"-\xE9xtra"}, Help + "Unknown option: -\xE9xtra!\r\n", 1},
+      {{asArgument("-\xC8")}, Help + "Unknown option: -\xC8!\r\n", 1},  // lower-casing stops at 'Z'
+      {{asArgument("-\xE9xtra")}, Help + "Unknown option: -\xE9xtra!\r\n", 1},
       {{"-1"}, Help + "Unknown option: -1!\r\n", 1},
       {{"-n", "+3", "-q", "-h"}, Help + "Unknown option: -q!\r\n", 1},
       {{"- n"}, Help + "Unknown option: - n!\r\n", 1},
@@ -124,22 +124,24 @@ TEST_F(InputFileTest, AFileThatCannotBeOpenedGivesHelpErrorLineAndTheSystemText)
     std::string out;
     std::string err;
   };
+  const std::string missing = systemText("ENOENT") + "\r\n";
+  const std::string directory = systemText("EISDIR") + "\r\n";
+  // A path through a file: Windows finds no such path.
+  const std::string throughAFile = systemText(onWindows() ? "ENOENT" : "ENOTDIR") + "\r\n";
   const Case cases[] = {
       {{"missing.txt"},
        Help + "ERROR: Can't open file missing.txt!\r\n",
-       "missing.txt: No such file or directory\r\n"},
+       "missing.txt: " + missing},
       {{"-r", "+2", "missing.txt", "data.txt"},
        Help + "ERROR: Can't open file missing.txt!\r\n",
-       "missing.txt: No such file or directory\r\n"},
-      {{""}, Help + "ERROR: Can't open file !\r\n", ": No such file or directory\r\n"},
-      {{"folder"}, Help + "ERROR: Can't open file folder!\r\n", "folder: Is a directory\r\n"},
-      {{"."}, Help + "ERROR: Can't open file .!\r\n", ".: Is a directory\r\n"},
+       "missing.txt: " + missing},
+      {{""}, Help + "ERROR: Can't open file !\r\n", ": " + missing},
+      {{"folder"}, Help + "ERROR: Can't open file folder!\r\n", "folder: " + directory},
+      {{"."}, Help + "ERROR: Can't open file .!\r\n", ".: " + directory},
       {{"data.txt/x"},
        Help + "ERROR: Can't open file data.txt/x!\r\n",
-       "data.txt/x: Not a directory\r\n"},
-      {{"100%s.txt"},
-       Help + "ERROR: Can't open file 100%s.txt!\r\n",
-       "100%s.txt: No such file or directory\r\n"},
+       "data.txt/x: " + throughAFile},
+      {{"100%s.txt"}, Help + "ERROR: Can't open file 100%s.txt!\r\n", "100%s.txt: " + missing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -160,8 +162,8 @@ TEST_F(InputFileTest, InOneFileTheErrorTextStandsBeforeTheFullyBufferedHelpScree
     options.output = Output::toPath(dir_.file("both.txt"));
     options.stderrToStdout = true;
     ProcessResult result = runVemra(options);
-    const std::string reason = name == "folder" ? "folder: Is a directory\r\n"
-                                                : "missing.txt: No such file or directory\r\n";
+    const std::string reason =
+        name + ": " + systemText(name == "folder" ? "EISDIR" : "ENOENT") + "\r\n";
     EXPECT_EQ(TempDir::read(dir_.file("both.txt")),
               reason + Help + "ERROR: Can't open file " + name + "!\r\n");
     EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
@@ -188,8 +190,9 @@ TEST_F(InputFileTest, OnATerminalTheHelpScreenIsOutBeforeTheErrorText) {
   char buffer[4096];
   for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
   ::close(master);
+  if (onWindows()) shown = withoutCursorCodes(shown);
   EXPECT_EQ(visible(shown), visible(Help + "ERROR: Can't open file missing.txt!\r\n" +
-                                    "missing.txt: No such file or directory\r\n"));
+                                    "missing.txt: " + systemText("ENOENT") + "\r\n"));
   EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -62,6 +64,30 @@ std::string systemText(const std::string& errnoName) {
   }
   known[errnoName] = text;
   return text;
+}
+
+std::string asArgument(std::string_view bytes) {
+  if (!onWindows()) return std::string(bytes);
+  std::string sent;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      sent += c;
+      continue;
+    }
+    EXPECT_GE(byte, 0xA0) << "no Latin-1 character for byte " << static_cast<int>(byte);
+    sent += static_cast<char>(0xC0 | (byte >> 6));
+    sent += static_cast<char>(0x80 | (byte & 0x3F));
+  }
+  return sent;
+}
+
+std::string withoutCursorCodes(std::string shown) {
+  for (std::string_view code : {"\x1B[?25l", "\x1B[?25h"}) {
+    for (std::size_t at; (at = shown.find(code)) != std::string::npos;)
+      shown.erase(at, code.size());
+  }
+  return shown;
 }
 
 ProcessResult runVemra(std::vector<std::string> arguments, Input input) {

@@ -32,6 +32,17 @@ inline bool onWindows() { return targetSystem() == TargetSystem::Windows; }
 // glibc's and Microsoft's.
 std::string systemText(const std::string& errnoName);
 
+// The argument to pass so that the program under test receives `bytes`.
+// Wine hands a Windows program its arguments in the ANSI code page (1252)
+// decoded from UTF-8, so there a byte from 0xA0 up is sent as the UTF-8 form
+// of its Latin-1 character; bytes 0x80 to 0x9F have no such form (a test
+// that needs one fails).
+std::string asArgument(std::string_view bytes);
+
+// What a terminal shows of the program's output, without the cursor codes
+// ("\x1B[?25l", "\x1B[?25h") that Wine's console adds around every write.
+std::string withoutCursorCodes(std::string shown);
+
 // The help screen, byte for byte.
 inline constexpr std::string_view HelpScreen =
     "\r\n"

@@ -16,9 +16,9 @@ struct NamedError {
 };
 
 constexpr NamedError Errors[] = {
-    {"EACCES", EACCES}, {"EBADF", EBADF},   {"EINVAL", EINVAL},
-    {"EIO", EIO},       {"EISDIR", EISDIR}, {"ENOENT", ENOENT},
-    {"ENOMEM", ENOMEM}, {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE},
+    {"EACCES", EACCES},   {"EBADF", EBADF},   {"EINVAL", EINVAL}, {"EIO", EIO},
+    {"EISDIR", EISDIR},   {"ENOENT", ENOENT}, {"ENOMEM", ENOMEM}, {"ENOSPC", ENOSPC},
+    {"ENOTDIR", ENOTDIR}, {"EPIPE", EPIPE},
 };
 
 }  // namespace

@@ -25,8 +25,10 @@
 namespace vemra32::e2e {
 namespace {
 
-constexpr std::string_view NoSpace = "\r\nvemra32: No space left on device\r\n";
-constexpr std::string_view NoMemory = "\r\nvemra32: Cannot allocate memory\r\n";
+// The report of a failed read or write: the runtime's text for `errnoName`.
+std::string libraryError(const std::string& errnoName) {
+  return "\r\nvemra32: " + systemText(errnoName) + "\r\n";
+}
 constexpr std::string_view RecordsExhausted = "Virtual memory exceeded in `new'\r\n";
 
 // `count` lines "00000000" to the last number, each with a line feed, and
@@ -80,31 +82,38 @@ TEST(OutputFaults, AFullDeviceEndsWithTheSystemTextAndStatus2) {
     std::string err = result.err;
     if (c.arguments == std::vector<std::string>{"missing-file"}) {
       // The open failure is told first, on unbuffered standard error.
-      const std::string reason = "missing-file: No such file or directory\r\n";
+      const std::string reason = "missing-file: " + systemText("ENOENT") + "\r\n";
       EXPECT_EQ(err.substr(0, reason.size()), reason);
       err.erase(0, reason.size());
     }
-    EXPECT_EQ(visible(err), visible(NoSpace));
+    EXPECT_EQ(visible(err), visible(libraryError("ENOSPC")));
     expectEnd(result, 2);
   }
 }
 
-TEST(OutputFaults, AClosedPipeEndsTheRunBySigpipe) {
+// Ended by SIGPIPE; on Windows, which has no such signal, by status 2.
+void expectEndedByClosedPipe(const ProcessResult& result) {
+  if (onWindows()) {
+    EXPECT_EQ(describeEnd(result), "exit 2");
+  } else {
+    EXPECT_EQ(result.signal, SIGPIPE) << describeEnd(result);
+  }
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(OutputFaults, AClosedPipeEndsTheRunAtOnceWithoutAMessage) {
   const NumberedLines big = numberedLines(300000);
   const std::vector<std::string> inputs = {"b\na\n", big.input};
   for (const std::string& input : inputs) {
     RunOptions options;
     options.input = Input::bytes(input);
     options.output = Output::brokenPipe();
-    ProcessResult result = runVemra(options);
-    EXPECT_EQ(result.signal, SIGPIPE) << describeEnd(result);
-    EXPECT_EQ(result.err, "");
+    expectEndedByClosedPipe(runVemra(options));
   }
   RunOptions help;
   help.arguments = {"-h"};
   help.output = Output::brokenPipe();
-  ProcessResult result = runVemra(help);
-  EXPECT_EQ(result.signal, SIGPIPE) << describeEnd(result);
+  expectEndedByClosedPipe(runVemra(help));
 }
 
 TEST(OutputFaults, AFullFileSystemEndsWithTheSystemTextAndKeepsOnlyAPrefix) {
@@ -118,7 +127,7 @@ TEST(OutputFaults, AFullFileSystemEndsWithTheSystemTextAndKeepsOnlyAPrefix) {
   options.input = Input::bytes(lines.input);
   options.output = Output::toPath(mount + "/sorted.txt");
   ProcessResult result = runVemra(options);
-  EXPECT_EQ(visible(result.err), visible(NoSpace));
+  EXPECT_EQ(visible(result.err), visible(libraryError("ENOSPC")));
   expectEnd(result, 2);
   std::string written = TempDir::read(mount + "/sorted.txt");
   EXPECT_LE(written.size(), std::size_t{64} << 10);
@@ -135,8 +144,9 @@ TEST(InputFaults, UnreadableStandardInputEndsWithTheSystemTextAndNoOutput) {
     std::string err;
   };
   const Case cases[] = {
-      {"a directory", Input::path(dir.path()), "\r\nvemra32: Is a directory\r\n"},
-      {"a closed descriptor", Input::closed(), "\r\nvemra32: Bad file descriptor\r\n"},
+      {"a directory", Input::path(dir.path()), libraryError("EISDIR")},
+      // Wine puts a directory where a Windows program's closed standard input was.
+      {"a closed descriptor", Input::closed(), libraryError(onWindows() ? "EISDIR" : "EBADF")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +175,7 @@ TEST(InputFaults, AReadErrorAfterSomeLinesEndsWithTheSystemTextAndNoOutput) {
   ProcessResult result = runVemra(options);
   ::close(master);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(visible(result.err), visible("\r\nvemra32: Input/output error\r\n"));
+  EXPECT_EQ(visible(result.err), visible(libraryError("EIO")));
   expectEnd(result, 2);
 }
 
@@ -500,7 +510,7 @@ struct MemoryCase {
   Input input;
   rlim_t limit;
   int status;
-  std::string_view err;
+  std::string err;
 };
 
 std::vector<MemoryCase> memoryCases(const TempDir& dir) {
@@ -517,36 +527,50 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
        Input::repeated("0123456789abcdef", 1 << 25),
        TextLimit,
        2,
-       NoMemory},
-      {"text of a named file", {huge}, Input::nothing(), TextLimit, 2, NoMemory},
-      {"text of a file on standard input", {"-r"}, Input::path(huge), TextLimit, 2, NoMemory},
+       libraryError("ENOMEM")},
+      {"text of a named file", {huge}, Input::nothing(), TextLimit, 2, libraryError("ENOMEM")},
+      {"text of a file on standard input",
+       {"-r"},
+       Input::path(huge),
+       TextLimit,
+       2,
+       libraryError("ENOMEM")},
       {"records through a pipe",
        {},
        Input::repeated("\n", ManyLineFeeds),
        RecordLimit,
        255,
-       RecordsExhausted},
+       std::string(RecordsExhausted)},
       {"records of a named file",
        {"-n", feeds},
        Input::nothing(),
        RecordLimit,
        255,
-       RecordsExhausted},
+       std::string(RecordsExhausted)},
       {"password records",
        {"-p"},
        Input::repeated("\n", ManyLineFeeds),
        RecordLimit,
        255,
-       RecordsExhausted},
-      {"unique records", {"-u", "+1"}, Input::path(feeds), RecordLimit, 255, RecordsExhausted},
+       std::string(RecordsExhausted)},
+      {"unique records",
+       {"-u", "+1"},
+       Input::path(feeds),
+       RecordLimit,
+       255,
+       std::string(RecordsExhausted)},
   };
 }
 
-// A sanitizer reserves far more address space than these limits allow.
+// A sanitizer reserves far more address space than these limits allow, and
+// Wine itself aborts under RLIMIT_AS, so these cases cannot be run against a
+// Windows program here.
 #if VEMRA32_SANITIZED
 #define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits do not leave room for ASan"
 #else
-#define SKIP_UNDER_SANITIZER() static_cast<void>(0)
+#define SKIP_UNDER_SANITIZER()                                                         \
+  if (onWindows()) GTEST_SKIP() << "untestable under Wine: it aborts under RLIMIT_AS"; \
+  static_cast<void>(0)
 #endif
 
 void expectMemoryReports(std::optional<int> cpus) {
@@ -597,7 +621,8 @@ TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
       } else {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(visible(result.err),
-                  visible(result.exitStatus == 2 ? NoMemory : RecordsExhausted));
+                  visible(result.exitStatus == 2 ? libraryError("ENOMEM")
+                                                 : std::string(RecordsExhausted)));
         EXPECT_TRUE(result.exitStatus == 2 || result.exitStatus == 255) << result.exitStatus;
       }
     }
