@@ -54,25 +54,31 @@ class ShapeListing {
         reverseOrder_(settings.reverseOrder != 0) {}
 
   // Calls emit(input position) for every record listed from the tree records
-  // at sorted positions [begin, end), in listing order.
-  template <class Emit>
-  void listRange(std::size_t begin, std::size_t end, Emit emit) const {
+  // at sorted positions [begin, end), in listing order; and comingUp(input
+  // position) for the record LookAhead positions further on, so that its
+  // line can be fetched early.
+  template <class Emit, class ComingUp>
+  void listRange(std::size_t begin, std::size_t end, Emit emit, ComingUp comingUp) const {
     PendingLinks links(shape_.links, position(begin), position(end));
     auto isTreeRecord = [&](std::size_t at) {
       return shape_.placements[at] == Placement::TreeRecord;
     };
     if (!reverseOrder_) {
       for (std::size_t at = begin; at < end; ++at) {
+        if (at + LookAhead < end) comingUp(sorted_[at + LookAhead].input);
         if (isTreeRecord(at)) listTreeRecord(at, links.takeLowest(position(at)), emit);
       }
     } else {
       for (std::size_t at = end; at-- > begin;) {
+        if (at >= begin + LookAhead) comingUp(sorted_[at - LookAhead].input);
         if (isTreeRecord(at)) listTreeRecord(at, links.takeHighest(position(at)), emit);
       }
     }
   }
 
  private:
+  static constexpr std::size_t LookAhead = 16;
+
   static SortedPosition position(std::size_t at) {
     return SortedPosition{static_cast<std::uint32_t>(at)};
   }
@@ -122,12 +128,15 @@ LineList listTreeShape(const RawVector<PasswordEntry>& sorted, const TreeShape& 
       [&](std::size_t part) {
         std::size_t listed = 0;
         auto [begin, end] = rangeOf(part);
-        listing.listRange(begin, end, [&](InputPosition) { ++listed; });
+        listing.listRange(
+            begin, end, [&](InputPosition) { ++listed; }, [](InputPosition) {});
         return listed;
       },
       [&](std::size_t part, LineRef* out) {
         auto [begin, end] = rangeOf(part);
-        listing.listRange(begin, end, [&](InputPosition input) { *out++ = lines[input.value]; });
+        listing.listRange(
+            begin, end, [&](InputPosition input) { *out++ = lines[input.value]; },
+            [&](InputPosition input) { __builtin_prefetch(&lines[input.value]); });
       });
 }
 

@@ -107,13 +107,23 @@ struct WalkedRecord {
   SortedPosition end;
 };
 
+// `previous`: the walked record found last before `at` in the same part of
+// the positions, if any. Records of one cut length whose keys agree when cut
+// to it share their positions, so that only the first of them is searched
+// for (in password files: all records with the same one-byte field).
 WalkedRecord walkedRecordAt(std::size_t at, const RawVector<PasswordEntry>& sorted,
-                            const PasswordKeys& keys) {
+                            const PasswordKeys& keys, const WalkedRecord* previous) {
   const PasswordEntry& record = sorted[at];
-  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, sorted[other]); };
   auto position = [](std::size_t value) {
     return SortedPosition{static_cast<std::uint32_t>(value)};
   };
+  if (previous != nullptr) {
+    const PasswordEntry& last = sorted[previous->at.value];
+    if (last.cutLength == record.cutLength && keys.agreeOnCut(record, last)) {
+      return {record.input, position(at), previous->first, previous->end};
+    }
+  }
+  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, sorted[other]); };
   return {record.input, position(at), position(gallopDown(at, agrees)),
           position(gallopUp(at, sorted.size(), agrees))};
 }
@@ -133,8 +143,11 @@ RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
         return walked;
       },
       [&](std::size_t part, WalkedRecord* out) {
+        const WalkedRecord* previous = nullptr;
         for (std::size_t at = split.begin(part); at < split.end(part); ++at) {
-          if (isWalked(at)) *out++ = walkedRecordAt(at, sorted, keys);
+          if (!isWalked(at)) continue;
+          *out = walkedRecordAt(at, sorted, keys, previous);
+          previous = out++;
         }
       });
 }
