@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/os.h"
+#include "platform/worker_pool.h"
 
 namespace vemra32 {
 
@@ -17,6 +18,18 @@ void exitMemoryExceeded() {
   os::writeAndExit(os::StandardError, message, 255);
 }
 
-void installMemoryExceededHandler() { std::set_new_handler(exitMemoryExceeded); }
+namespace {
+
+// Memory the workers hold (their stacks) is given back first, and the
+// allocation is tried again: a run never fails where one thread would have
+// succeeded. Only then is memory really exhausted.
+void onAllocationFailed() {
+  if (releaseWorkers()) return;
+  exitMemoryExceeded();
+}
+
+}  // namespace
+
+void installMemoryExceededHandler() { std::set_new_handler(onAllocationFailed); }
 
 }  // namespace vemra32

@@ -8,7 +8,9 @@ namespace vemra32 {
 // write and ends the process with status 255 at once, flushing nothing.
 [[noreturn]] void exitMemoryExceeded();
 
-// Makes every failed operator new end the process through exitMemoryExceeded.
+// Makes a failed operator new first end the worker threads, whose memory is
+// then tried again, and end the process through exitMemoryExceeded when there
+// are none.
 void installMemoryExceededHandler();
 
 }  // namespace vemra32

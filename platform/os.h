@@ -98,10 +98,31 @@ void adviseHugePages(void* data, std::size_t size);
 // The processors this process may run on (affinity mask, cpusets), at least 1.
 std::size_t usableProcessors();
 
-// Starts a detached thread that runs entry(argument) on a stack of
-// `stackBytes`; false when the system refuses the thread.
+// Makes every thread allocate from the one heap the process starts with, so
+// that a new thread reserves no address space for a heap of its own (glibc
+// reserves 64 MiB for each thread's arena, which counts against a limit on
+// the address space). Called before the first worker starts.
+void shareOneHeap();
+
+// A thread of the program's own that joinThread ends with all of its memory
+// given back to the system (on POSIX systems its stack is mapped by the
+// program: a stack the C library makes may stay cached after the thread
+// ends). The record must stay where it is while the thread runs.
 using ThreadEntry = void (*)(void* argument);
-bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes);
+struct Thread {
+  ThreadEntry entry = nullptr;
+  void* argument = nullptr;
+  MemoryRegion stack;
+  std::uintptr_t handle = 0;
+};
+
+// Starts `thread` running entry(argument) on a stack of `stackBytes` (plus a
+// guard page); false, holding nothing, when the system refuses the thread
+// or its stack. Allocates nothing on the heap.
+bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t stackBytes);
+
+// Waits until `thread` has ended and unmaps its stack.
+void joinThread(Thread& thread);
 
 }  // namespace vemra32::os
 

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "platform/os.h"
 
@@ -20,15 +23,9 @@ namespace {
 // Larger calls are split: some systems refuse counts of 2 GiB and more.
 constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
-struct ThreadStart {
-  ThreadEntry entry;
-  void* argument;
-};
-
 void* runThread(void* raw) {
-  ThreadStart start = *static_cast<ThreadStart*>(raw);
-  delete static_cast<ThreadStart*>(raw);
-  start.entry(start.argument);
+  const Thread& thread = *static_cast<const Thread*>(raw);
+  thread.entry(thread.argument);
   return nullptr;
 }
 
@@ -133,6 +130,12 @@ std::size_t pageSize() {
 
 void adviseHugePages(void* data, std::size_t size) { ::madvise(data, size, MADV_HUGEPAGE); }
 
+void shareOneHeap() {
+#if defined(__GLIBC__)
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::size_t usableProcessors() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -142,21 +145,30 @@ std::size_t usableProcessors() {
   return static_cast<std::size_t>(std::max(count, 1L));
 }
 
-bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes) {
-  auto* start = new (std::nothrow) ThreadStart{entry, argument};
-  if (start == nullptr) return false;
+bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t stackBytes) {
+  static_assert(sizeof(pthread_t) <= sizeof thread.handle);
+  const std::size_t guard = pageSize();
+  thread = {entry, argument, {}, 0};
+  if (!growRegion(thread.stack, guard + stackBytes)) return false;
   pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) {
-    delete start;
-    return false;
+  bool started =
+      ::mprotect(thread.stack.data, guard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0;
+  if (started) {
+    pthread_attr_setstack(&attributes, thread.stack.data + guard, thread.stack.capacity - guard);
+    pthread_t handle;
+    started = pthread_create(&handle, &attributes, &runThread, &thread) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) std::memcpy(&thread.handle, &handle, sizeof handle);
   }
-  pthread_attr_setstacksize(&attributes, stackBytes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  pthread_t thread;
-  bool started = pthread_create(&thread, &attributes, &runThread, start) == 0;
-  pthread_attr_destroy(&attributes);
-  if (!started) delete start;
+  if (!started) releaseRegion(thread.stack);
   return started;
+}
+
+void joinThread(Thread& thread) {
+  pthread_t handle;
+  std::memcpy(&handle, &thread.handle, sizeof handle);
+  pthread_join(handle, nullptr);
+  releaseRegion(thread.stack);
 }
 
 }  // namespace vemra32::os

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/os.h"
 
@@ -91,15 +90,9 @@ std::size_t reservationFor(std::size_t bytes) {
   return bytes <= SIZE_MAX / Factor ? bytes * Factor : bytes;
 }
 
-struct ThreadStart {
-  ThreadEntry entry;
-  void* argument;
-};
-
 unsigned __stdcall runThread(void* raw) {
-  ThreadStart start = *static_cast<ThreadStart*>(raw);
-  delete static_cast<ThreadStart*>(raw);
-  start.entry(start.argument);
+  const Thread& thread = *static_cast<const Thread*>(raw);
+  thread.entry(thread.argument);
   return 0;
 }
 
@@ -259,17 +252,22 @@ std::size_t usableProcessors() {
   return std::max<std::size_t>(systemInfo().dwNumberOfProcessors, 1);
 }
 
-bool startThread(ThreadEntry entry, void* argument, std::size_t stackBytes) {
-  auto* start = new (std::nothrow) ThreadStart{entry, argument};
-  if (start == nullptr) return false;
-  std::uintptr_t thread = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &runThread,
-                                           start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (thread == 0) {
-    delete start;
-    return false;
-  }
-  ::CloseHandle(reinterpret_cast<HANDLE>(thread));
-  return true;
+// The process heap serves every thread already.
+void shareOneHeap() {}
+
+// The system makes the stack and frees it when the thread ends.
+bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t stackBytes) {
+  thread = {entry, argument, {}, 0};
+  thread.handle = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &runThread, &thread,
+                                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  return thread.handle != 0;
+}
+
+void joinThread(Thread& thread) {
+  auto* handle = reinterpret_cast<HANDLE>(thread.handle);
+  ::WaitForSingleObject(handle, INFINITE);
+  ::CloseHandle(handle);
+  thread.handle = 0;
 }
 
 }  // namespace vemra32::os

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/thread_budget.h"
@@ -69,15 +73,44 @@ Vector concatenateParts(ThreadBudget budget, std::size_t parts, CountOf countOf,
   return items;
 }
 
-// Sorts by `less`, which must be a strict total order (no two items equal),
-// so that the result is the same whatever the split: pieces are sorted in
-// parallel, then merged pairwise, the pairs of one round in parallel.
-template <class Iterator, class Less>
-void parallelSort(ThreadBudget budget, Iterator first, Iterator last, Less less) {
-  std::size_t count = static_cast<std::size_t>(last - first);
+// Merges the sorted runs [first, middle) and [middle, last) in place, with
+// the shorter run moved to `aside` first (room for (last - first) / 2 items).
+template <class Item, class Less>
+void mergeRuns(Item* first, Item* middle, Item* last, Item* aside, Less less) {
+  if (middle - first <= last - middle) {
+    Item* asideEnd = std::copy(first, middle, aside);
+    Item* right = middle;
+    Item* out = first;
+    while (aside != asideEnd && right != last) *out++ = less(*right, *aside) ? *right++ : *aside++;
+    std::copy(aside, asideEnd, out);  // what is left of the right run is in place
+    return;
+  }
+  Item* asideEnd = std::copy(middle, last, aside);
+  Item* left = middle;
+  Item* out = last;
+  while (left != first && asideEnd != aside) {
+    *--out = less(asideEnd[-1], left[-1]) ? *--left : *--asideEnd;
+  }
+  std::copy_backward(aside, asideEnd, out);  // what is left of the left run is in place
+}
+
+// Sorts the contiguous range [begin, end) by `less`, a strict total order
+// (no two items equal), so that the result is the same whatever the split:
+// pieces are sorted in parallel, then merged pairwise, the pairs of one round
+// in parallel. The room for merging (half the items) is asked of the system
+// on the calling thread, without the program's failure handler: when it
+// cannot be had, one thread sorts everything, which needs no room.
+template <std::contiguous_iterator Iterator, class Less>
+void parallelSort(ThreadBudget budget, Iterator begin, Iterator end, Less less) {
+  using Item = std::iter_value_t<Iterator>;
+  static_assert(std::is_trivially_copyable_v<Item>);
+  Item* first = std::to_address(begin);
+  auto count = static_cast<std::size_t>(end - begin);
   std::size_t pieces = std::min(budget.threads(), count / (ParallelThreshold / 2) + 1);
-  if (pieces <= 1) {
-    std::sort(first, last, less);
+  std::unique_ptr<Item, decltype(&std::free)> room(nullptr, &std::free);
+  if (pieces > 1) room.reset(static_cast<Item*>(std::malloc(count / 2 * sizeof(Item))));
+  if (room == nullptr) {
+    std::sort(first, first + count, less);
     return;
   }
   EvenSplit split{count, pieces};
@@ -86,11 +119,11 @@ void parallelSort(ThreadBudget budget, Iterator first, Iterator last, Less less)
   });
   for (std::size_t width = 1; width < pieces; width *= 2) {
     parallelTasks(budget, (pieces + 2 * width - 1) / (2 * width), [&](std::size_t pair) {
-      std::size_t low = pair * 2 * width;
-      std::size_t middle = std::min(pieces, low + width);
-      std::size_t high = std::min(pieces, low + 2 * width);
-      std::inplace_merge(first + split.begin(low), first + split.begin(middle),
-                         first + split.begin(high), less);
+      std::size_t low = split.begin(pair * 2 * width);
+      std::size_t middle = split.begin(std::min(pieces, pair * 2 * width + width));
+      std::size_t high = split.begin(std::min(pieces, pair * 2 * width + 2 * width));
+      // Pairs are disjoint, so their halves of the room are too.
+      mergeRuns(first + low, first + middle, first + high, room.get() + low / 2, less);
     });
   }
 }

@@ -27,18 +27,27 @@ class ThreadBudget {
 
   // One thread for every processor this process may use (taskset, cpusets).
   static ThreadBudget forThisProcess();
+  // `threads` threads for every step, however little work it has: for tests
+  // that must reach the parallel code with small inputs.
+  static ThreadBudget fixed(std::size_t threads) {
+    ThreadBudget budget(threads);
+    budget.sizedToWork_ = false;
+    return budget;
+  }
 
   std::size_t threads() const { return threads_; }
 
   // This budget cut down to work over `bytes` of text in `records` records
   // (0 when not known yet): one thread per WorkPerThread units of work.
   ThreadBudget forWork(std::size_t bytes, std::size_t records) const {
+    if (!sizedToWork_) return *this;
     std::size_t work = bytes + RecordWork * records;
     return ThreadBudget(std::min(threads_, work / WorkPerThread + 1));
   }
 
  private:
   std::size_t threads_ = 1;
+  bool sizedToWork_ = true;
 };
 
 }  // namespace vemra32

@@ -19,6 +19,7 @@ TEST(ThreadBudgetTest, AtLeastOneThreadAndOneMorePerTwelveMebibytesOfWork) {
         << c.threads << " threads, " << c.bytes << " bytes, " << c.records << " records";
   }
   EXPECT_EQ(ThreadBudget(0).threads(), 1u);
+  EXPECT_EQ(ThreadBudget::fixed(5).forWork(0, 0).threads(), 5u);
   EXPECT_GE(ThreadBudget::forThisProcess().threads(), 1u);
 }
 

@@ -4,14 +4,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 
 #include "platform/os.h"
 
 namespace vemra32 {
 namespace {
 
-constexpr std::size_t WorkerStackBytes = std::size_t{1} << 20;
+// A task sorts, scans and copies; its deepest calls (introsort, the byte-key
+// rounds) take a few KiB. A small stack keeps the address space a thread
+// costs small, which matters under a limit on the address space.
+constexpr std::size_t WorkerStackBytes = std::size_t{256} << 10;
 constexpr std::size_t MaxWorkers = 63;
 
 thread_local bool insideJob = false;
@@ -31,9 +33,29 @@ struct Job {
 // one.
 class Pool {
  public:
+  Pool() { os::shareOneHeap(); }
+
   std::size_t workers() {
     std::lock_guard lock(mutex_);
     return workers_;
+  }
+
+  // Ends every worker and gives its memory back; later jobs run on the
+  // calling thread. Precondition: no job of this thread is running.
+  bool release() {
+    std::lock_guard oneJobAtATime(runMutex_);
+    std::size_t ended;
+    {
+      std::lock_guard lock(mutex_);
+      ended = workers_;
+      stopping_ = true;
+      startRefused_ = true;
+    }
+    wake_.notify_all();
+    for (std::size_t i = 0; i < ended; ++i) os::joinThread(workerRecords_[i].thread);
+    std::lock_guard lock(mutex_);
+    workers_ = 0;
+    return ended != 0;
   }
 
   void run(std::size_t threads, std::size_t count, TaskFunction function, void* context) {
@@ -61,9 +83,10 @@ class Pool {
   // are tried. Called with mutex_ held.
   void startWorkers(std::size_t wanted) {
     while (!startRefused_ && workers_ < wanted) {
-      Worker* worker = new (std::nothrow) Worker{this, workers_};
-      if (worker == nullptr || !os::startThread(&Pool::workerMain, worker, WorkerStackBytes)) {
-        delete worker;
+      Worker& worker = workerRecords_[workers_];
+      worker.pool = this;
+      worker.index = workers_;
+      if (!os::startThread(worker.thread, &Pool::workerMain, &worker, WorkerStackBytes)) {
         startRefused_ = true;
         break;
       }
@@ -72,13 +95,14 @@ class Pool {
   }
 
   struct Worker {
-    Pool* pool;
-    std::size_t index;
+    Pool* pool = nullptr;
+    std::size_t index = 0;
+    os::Thread thread;
   };
 
+  // Workers allocate nothing: their records live in the pool.
   static void workerMain(void* start) {
-    Worker worker = *static_cast<Worker*>(start);
-    delete static_cast<Worker*>(start);
+    const Worker& worker = *static_cast<const Worker*>(start);
     worker.pool->serve(worker.index);
   }
 
@@ -90,8 +114,10 @@ class Pool {
       {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [&] {
-          return current_ != nullptr && generation_ != seen && index < current_->helpersAllowed;
+          return stopping_ ||
+                 (current_ != nullptr && generation_ != seen && index < current_->helpersAllowed);
         });
+        if (stopping_) return;
         seen = generation_;
         job = current_;
         ++job->helpers;
@@ -116,19 +142,32 @@ class Pool {
   std::condition_variable done_;
   Job* current_ = nullptr;
   std::size_t workers_ = 0;
+  Worker workerRecords_[MaxWorkers] = {};
   bool startRefused_ = false;
+  bool stopping_ = false;
   std::uint64_t generation_ = 0;
 };
 
+std::atomic<Pool*> made{nullptr};
+
 // Never destroyed: workers may still be waiting when the process ends.
 Pool& pool() {
-  static Pool* const instance = new Pool;
+  static Pool* const instance = [] {
+    auto* pool = new Pool;
+    made.store(pool);
+    return pool;
+  }();
   return *instance;
 }
 
 }  // namespace
 
 std::size_t runningWorkers() { return pool().workers(); }
+
+bool releaseWorkers() {
+  Pool* existing = made.load();
+  return existing != nullptr && !insideJob && existing->release();
+}
 
 void runOnPool(std::size_t threads, std::size_t count, TaskFunction function, void* context) {
   if (count <= 1 || insideJob || threads <= 1) {

@@ -22,6 +22,12 @@ void runOnPool(std::size_t threads, std::size_t count, TaskFunction function, vo
 // How many workers are running (for tests).
 std::size_t runningWorkers();
 
+// Ends the workers and unmaps their stacks, so that a failed allocation of
+// the calling thread can be tried again with that memory; from then on every
+// job runs on its calling thread alone. Returns false, doing nothing, when no
+// worker runs or when called from inside a task. Allocates nothing.
+bool releaseWorkers();
+
 }  // namespace vemra32
 
 #endif  // VEMRA32_PLATFORM_WORKER_POOL_H_

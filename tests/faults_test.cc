@@ -594,9 +594,9 @@ TEST(MemoryLimits, ExactReportsOnOneCpu) {
   expectMemoryReports(1);
 }
 
-// The same with every CPU, where a thread pool may start threads; their
-// stacks and allocator arenas take address space too, and failing to start
-// one must not abort the program.
+// The same with every CPU, where the worker pool may start threads; their
+// stacks take address space too, and failing to start one must not abort the
+// program.
 TEST(MemoryLimits, ExactReportsOnAllCpus) {
   SKIP_UNDER_SANITIZER();
   expectMemoryReports(std::nullopt);
@@ -626,6 +626,38 @@ TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
         EXPECT_TRUE(result.exitStatus == 2 || result.exitStatus == 255) << result.exitStatus;
       }
     }
+  }
+}
+
+// Threads must not make a limit harder to meet: their stacks are small, they
+// keep no heaps of their own, and when memory runs out they are ended and the
+// allocation tried again. So under every limit a run on all CPUs ends as a
+// run on one CPU does, and 150 MiB is plenty for these 15 MB (a run peaks at
+// about 80 MB).
+TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
+  SKIP_UNDER_SANITIZER();
+  std::vector<int> numbers(2000000);
+  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i) + 1;
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(5));
+  std::string text;
+  for (int number : numbers) text.append(std::to_string(number)).append("\n");
+  TempDir dir;
+  const std::string path = dir.write("shuffled.txt", text);
+  for (rlim_t mebibytes : {48, 64, 100, 150, 250, 400, 600}) {
+    SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
+    ProcessResult outcome[2];
+    for (int one = 0; one < 2; ++one) {
+      RunOptions options;
+      options.arguments = {path};
+      options.addressSpaceLimit = mebibytes << 20;
+      if (one) options.cpus = 1;
+      outcome[one] = runVemra(options);
+      ASSERT_TRUE(outcome[one].exited()) << describeEnd(outcome[one]);
+    }
+    EXPECT_EQ(outcome[0].exitStatus, outcome[1].exitStatus);
+    EXPECT_EQ(visible(outcome[0].err), visible(outcome[1].err));
+    EXPECT_TRUE(outcome[0].out == outcome[1].out);
+    if (mebibytes >= 150) EXPECT_EQ(outcome[0].exitStatus, 0) << visible(outcome[0].err);
   }
 }
 
