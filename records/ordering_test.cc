@@ -473,7 +473,7 @@ TEST(OrderingDifferential, TheListingDoesNotDependOnTheNumberOfThreads) {
       EXPECT_TRUE(reference == listByTree(decodeSerially(bytes), settings))
           << "seed " << seed << ", options " << describeOptions(settings);
       for (std::size_t threads : {1, 2, 3, 5}) {
-        EXPECT_TRUE(listFast(bytes, settings, ThreadBudget(threads)) == reference)
+        EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
             << "seed " << seed << ", options " << describeOptions(settings) << ", " << threads
             << " threads";
       }

@@ -28,9 +28,11 @@ DecodedInput decodeSerially(std::string raw);
 
 // The listing the program writes for raw input: the input cut at its first
 // Ctrl-Z, as the reader does, then the program's own steps (sortText) on
-// `budget`.
-std::string listFast(std::string raw, const Settings& settings,
-                     ThreadBudget budget = ThreadBudget::forThisProcess());
+// `budget`. By default every step may use all processors, however small the
+// input, so that inputs of some ten thousand lines reach the parallel code.
+std::string listFast(
+    std::string raw, const Settings& settings,
+    ThreadBudget budget = ThreadBudget::fixed(ThreadBudget::forThisProcess().threads()));
 
 // The listing of the reference tree: every record through insertLine, then
 // listRecords, as DOS text.
