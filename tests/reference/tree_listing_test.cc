@@ -19,7 +19,6 @@
 namespace vemra32 {
 namespace {
 
-using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 std::string listed(const SortRecord* root, const Settings& settings) {
@@ -37,81 +36,7 @@ std::string listedLines(const Settings& settings, const std::vector<std::string_
   return listed(tree.root(), settings);
 }
 
-// Each line followed by CR LF.
-std::string dosLines(const std::vector<std::string_view>& lines) {
-  std::string bytes;
-  for (std::string_view line : lines) bytes.append(line).append("\r\n");
-  return bytes;
-}
-
 TEST(ListRecords, NullRootWritesNothing) { EXPECT_EQ(listed(nullptr, {}), ""); }
-
-TEST(ListRecords, OrderOptionsAndLineForm) {
-  struct Case {
-    const char* name;
-    Settings settings;
-    std::vector<std::string_view> input;
-    std::string expected;
-  };
-  const std::vector<std::string_view> pairs{"x 1", "y 1", "a 0"};
-  const std::vector<std::string_view> mixed{"b 2", "a 9", "b 1"};
-  const Case cases[] = {
-      {"in order", {.skipFields = 1}, pairs, dosLines({"a 0", "x 1", "y 1"})},
-      {"reversed, equal pair in input order",
-       {.skipFields = 1, .reverseOrder = 1},
-       pairs,
-       dosLines({"x 1", "y 1", "a 0"})},
-      {"unique", {.skipFields = 1, .uniqueOnly = 1}, pairs, dosLines({"a 0", "x 1"})},
-      {"reversed unique",
-       {.skipFields = 1, .uniqueOnly = 1, .reverseOrder = 1},
-       pairs,
-       dosLines({"x 1", "a 0"})},
-      {"field order", {.skipFields = 1}, mixed, dosLines({"b 1", "b 2", "a 9"})},
-      {"whole-line order", {}, mixed, dosLines({"a 9", "b 1", "b 2"})},
-      {"unique without equal keys writes all",
-       {.uniqueOnly = 1},
-       mixed,
-       dosLines({"a 9", "b 1", "b 2"})},
-      {"numeric",
-       {.numericKeys = 1},
-       {"10", "9", "-3", "abc", " 7x"},
-       dosLines({"-3", "abc", " 7x", "9", "10"})},
-      {"numeric equal keep input order",
-       {.numericKeys = 1, .reverseOrder = 1},
-       {"7", "8", "007", "6", "+7"},
-       dosLines({"8", "7", "007", "+7", "6"})},
-      {"empty record", {}, {"b", "", "a"}, "\r\na\r\nb\r\n"},
-      {"virus list indents",
-       {.virusList = 1},
-       {"C:\\DOS\\FORMAT.COM  infected by X", "Stoned", "see a:\\x", ""},
-       "  \r\n  Stoned\r\n"},
-      {"data is never a format",
-       {},
-       {"100% \\n %s %i", "back\\slash"},
-       dosLines({"100% \\n %s %i", "back\\slash"})},
-      {"NUL and a kept CR are written back", {}, {"a\0b"sv, "c\r"}, "a\0b\r\nc\r\r\n"s},
-      {"whole line written, not just the key",
-       {.skipFields = 2},
-       {"k z a", "j y b"},
-       dosLines({"k z a", "j y b"})},
-      {"password chains",
-       {.uniqueOnly = 1, .passwordKeys = 1},
-       {"m:mm:", "a:abcd:", "b:ab:", "x::", "c:abcz:", "d:abcd:"},
-       dosLines({"a:abcd:", "c:abcz:", "m:mm:"})},
-      {"password: an empty field is written when it is the root",
-       {.uniqueOnly = 1, .passwordKeys = 1},
-       {"x::", "b::", "a:ab:", "n"},
-       dosLines({"x::", "a:ab:"})},
-      {"password chains reversed",
-       {.reverseOrder = 1, .passwordKeys = 1},
-       {"m:mm:", "a:abcd:", "b:ab:", "x::", "c:abcz:", "d:abcd:"},
-       dosLines({"m:mm:", "x::", "c:abcz:", "a:abcd:", "b:ab:", "d:abcd:"})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(listedLines(c.settings, c.input), c.expected);
-  }
-}
 
 // For byte order the listing is a stable sort by key: groups ascending (or
 // descending with reverseOrder), each group in input order, only its first

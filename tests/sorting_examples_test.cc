@@ -1,0 +1,55 @@
+// The table of sorting examples on the record tree, the reference, and on
+// the program's own steps in this process, where a difference of the fast
+// ordering shows case by case. The built program runs the same table in
+// sorting_test.cc.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "front/options.h"
+#include "tests/reference/ordering_oracle.h"
+#include "tests/sorting_examples.h"
+
+namespace vemra32 {
+namespace {
+
+using examples::SortCase;
+using examples::SortExamples;
+
+enum class Level { Tree, Fast };
+
+std::string listed(Level level, const SortCase& c) {
+  std::vector<std::string_view> arguments(c.arguments.begin(), c.arguments.end());
+  Command command = parseOptions(arguments);
+  EXPECT_EQ(command.action, Command::Action::Sort);
+  EXPECT_FALSE(command.inputFile);
+  return level == Level::Tree ? listByTree(decodeSerially(c.input), command.settings)
+                              : listFast(c.input, command.settings);
+}
+
+class SortingExamples : public testing::TestWithParam<std::tuple<Level, SortExamples>> {};
+
+TEST_P(SortingExamples, WriteTheExpectedListing) {
+  const auto& [level, examples] = GetParam();
+  for (const SortCase& c : examples.cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + " input " + testing::PrintToString(c.input));
+    std::string bytes = listed(level, c);
+    EXPECT_TRUE(bytes == c.out) << "listed " << testing::PrintToString(bytes);
+  }
+}
+
+std::string caseName(const testing::TestParamInfo<std::tuple<Level, SortExamples>>& info) {
+  Level level = std::get<0>(info.param);
+  return std::string(level == Level::Tree ? "Tree_" : "Fast_") + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeAndFast, SortingExamples,
+                         testing::Combine(testing::Values(Level::Tree, Level::Fast),
+                                          testing::ValuesIn(examples::sortingExamples())),
+                         caseName);
+
+}  // namespace
+}  // namespace vemra32
