@@ -41,7 +41,7 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
 
 }  // namespace
 
-LineList decodeRecords(char* data, std::size_t size, ThreadBudget budget) {
+RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget) {
   std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
   auto decode = [&](std::size_t i) {
     Piece& piece = pieces[i];
@@ -56,7 +56,7 @@ LineList decodeRecords(char* data, std::size_t size, ThreadBudget budget) {
       *out++ = LineRef(piece.begin + offset, static_cast<std::uint32_t>(length));
     });
   };
-  return concatenateParts<LineList>(budget, pieces.size(), decode, list);
+  return concatenateParts<RecordBlock>(budget, pieces.size(), decode, list);
 }
 
 }  // namespace vemra32

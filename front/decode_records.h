@@ -8,14 +8,16 @@
 
 #include "common/line_ref.h"
 #include "platform/thread_budget.h"
+#include "records/record_block.h"
 
 namespace vemra32 {
 
-// Decodes `data[0, size)` in place and returns its records in input order.
+// Decodes `data[0, size)` in place and returns its records in input order,
+// in a block with room for their sort entries.
 // Afterwards the bytes between records may be stale (a piece that lost
 // carriage returns leaves stale bytes behind its end); only the bytes the
 // records name are text.
-LineList decodeRecords(char* data, std::size_t size, ThreadBudget budget);
+RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget);
 
 }  // namespace vemra32
 

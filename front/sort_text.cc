@@ -11,10 +11,10 @@ namespace vemra32 {
 
 void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
               OutputStream& out) {
-  LineList lines = decodeRecords(data, size, budget.forWork(size, 0));
-  const ThreadBudget sortBudget = budget.forWork(size, lines.size());
+  RecordBlock records = decodeRecords(data, size, budget.forWork(size, 0));
+  const ThreadBudget sortBudget = budget.forWork(size, records.size());
   const std::string_view text(data, size);
-  OrderedLines ordered = orderLines(text, std::move(lines), settings, sortBudget);
+  OrderedLines ordered = orderLines(text, std::move(records), settings, sortBudget);
   writeLines(text, ordered, settings, sortBudget, out);
 }
 

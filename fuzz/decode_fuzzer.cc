@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ __attribute__((no_sanitize("coverage"))) std::vector<std::string_view> modelReco
 }
 
 // The records must be the model's, in order, and must not overlap in the text.
-void check(std::string_view text, const LineList& lines,
+void check(std::string_view text, std::span<const LineRef> lines,
            const std::vector<std::string_view>& expected) {
   if (lines.size() != expected.size()) fail("number of records", lines.size());
   std::uint64_t end = 0;
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextStore store;
   readLikeTheProgram(raw, store);
-  LineList lines = decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess());
+  RecordBlock records = decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess());
+  std::span<const LineRef> lines = records.lines();
   check(store.view(), lines, expected);
 
   DecodedInput serial = decodeSerially(std::string(raw));

@@ -38,7 +38,7 @@ std::size_t planBatch(const OrderedLines& lines, std::size_t first, std::size_t 
       windows.push_back({i, bytes});
       windowStart = bytes;
     }
-    bytes += indent + lines[i].length() + 2;
+    if (!lines.skipped(i)) bytes += indent + lines[i].length() + 2;
     ++i;
   }
   windows.push_back({i, bytes});
@@ -101,9 +101,8 @@ void writeLines(std::string_view text, const OrderedLines& lines, const Settings
                 ThreadBudget budget, OutputStream& out) {
   std::string_view indent = indentOf(settings);
   if (lines.size() < ParallelThreshold) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      out.writeLine(indent, lines[i].in(text));
-      if (out.failed()) return;
+    for (std::size_t i = 0; i < lines.size() && !out.failed(); ++i) {
+      if (!lines.skipped(i)) out.writeLine(indent, lines[i].in(text));
     }
     return;
   }
@@ -121,7 +120,7 @@ void writeLines(std::string_view text, const OrderedLines& lines, const Settings
         if (i + PrefetchDistance < end) {
           __builtin_prefetch(text.data() + lines[i + PrefetchDistance].offset());
         }
-        at = appendLineSpilling(at, limit, indent, text, lines[i]);
+        if (!lines.skipped(i)) at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
     });
     out.writeBytes({buffer.data(), bytes});

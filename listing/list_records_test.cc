@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/byte_sink.h"
 
@@ -52,6 +53,35 @@ TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
       ASSERT_TRUE(out.flush());
       EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
     }
+  }
+}
+
+// Sorted entries are written in place; skipped steps (repeated keys under
+// '-u') write nothing, also at the edges of batches and windows.
+TEST(WriteLines, WritesEntriesInPlaceAndLeavesOutSkippedSteps) {
+  for (std::size_t count : {std::size_t{10}, std::size_t{200'000}}) {
+    SCOPED_TRACE(std::to_string(count) + " lines");
+    const LineSet set = lineSet(count);
+    RawVector<SortEntry> entries;
+    std::vector<std::uint64_t> skipped((count + 63) / 64, 0);
+    std::string expected;
+    std::mt19937 random(11);
+    for (std::size_t i = 0; i < count; ++i) {
+      LineRef line = set.order[i];
+      entries.push_back({i, placeOf(line, 0)});
+      if (random() % 3 == 0 || i == 0 || i + 1 == count) {
+        skipped[i / 64] |= std::uint64_t{1} << (i % 64);
+      } else {
+        expected.append(line.in(set.text)).append("\r\n");
+      }
+    }
+    std::string bytes;
+    StringSink sink(&bytes);
+    OutputStream out(sink, Buffering::Full);
+    writeLines(set.text, OrderedLines(std::move(entries), std::move(skipped)), {},
+               ThreadBudget::forThisProcess(), out);
+    ASSERT_TRUE(out.flush());
+    EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
   }
 }
 

@@ -1,28 +1,53 @@
 // OrderedLines is what ordering hands to writing: the records to write, in
-// the order to write them. It owns its storage; the lines it names are bytes
-// of the text that was ordered, which must outlive it. Callers see only the
-// count and the line at each step, so what it keeps inside may change.
+// the order to write them. It owns its storage, and reads every line in place
+// from the sorted entries (for '-p', from a list of lines), so no list of the
+// lines is made between ordering and writing. With uniqueOnly, an entry whose
+// key repeats the one before it keeps its step but is skipped. The lines it
+// names are bytes of the text that was ordered, which must outlive it.
 #ifndef VEMRA32_RECORDS_ORDERED_LINES_H_
 #define VEMRA32_RECORDS_ORDERED_LINES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "common/line_ref.h"
+#include "platform/raw_vector.h"
+#include "records/sort_entry.h"
 
 namespace vemra32 {
 
 class OrderedLines {
  public:
   OrderedLines() = default;
-  explicit OrderedLines(LineList lines) : lines_(std::move(lines)) {}
+  // Every line of `lines`, in that order.
+  explicit OrderedLines(LineList lines) : lines_(std::move(lines)), steps_(lines_.size()) {}
+  // The lines of `entries`, in that order, but those whose bit is set in
+  // `skipped` (bit i % 64 of word i / 64; empty when none is skipped).
+  OrderedLines(RawVector<SortEntry> entries, std::vector<std::uint64_t> skipped)
+      : entries_(std::move(entries)),
+        skipped_(std::move(skipped)),
+        steps_(entries_.size()),
+        fromEntries_(true) {}
 
-  std::size_t size() const { return lines_.size(); }
-  // The line written at `step`; step < size().
-  LineRef operator[](std::size_t step) const { return lines_[step]; }
+  // Steps, skipped ones included.
+  std::size_t size() const { return steps_; }
+  // True when nothing is written at `step`; step < size().
+  bool skipped(std::size_t step) const {
+    return !skipped_.empty() && (skipped_[step / 64] >> (step % 64) & 1) != 0;
+  }
+  // The line written at `step`, unless skipped; step < size().
+  LineRef operator[](std::size_t step) const {
+    return fromEntries_ ? entries_[step].line() : lines_[step];
+  }
 
  private:
+  RawVector<SortEntry> entries_;
   LineList lines_;
+  std::vector<std::uint64_t> skipped_;
+  std::size_t steps_ = 0;
+  bool fromEntries_ = false;
 };
 
 }  // namespace vemra32

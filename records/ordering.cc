@@ -1,6 +1,9 @@
 #include "records/ordering.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "platform/fatal.h"
 #include "platform/parallel.h"
@@ -19,23 +22,53 @@ constexpr std::size_t Grain = 4096;
 
 using Entries = RawVector<SortEntry>;
 
-void dropDosPaths(std::string_view text, LineList& lines) {
-  std::erase_if(lines, [text](LineRef line) { return containsDosPath(line.in(text)); });
+void dropDosPaths(std::string_view text, RecordBlock& records) {
+  std::span<LineRef> lines = records.lines();
+  auto kept = std::remove_if(lines.begin(), lines.end(),
+                             [text](LineRef line) { return containsDosPath(line.in(text)); });
+  records.truncate(static_cast<std::size_t>(kept - lines.begin()));
 }
 
-Entries makeEntries(std::string_view text, const LineList& lines, const Settings& settings,
+SortEntry entryOf(std::string_view text, LineRef lineRef, const Settings& settings) {
+  std::string_view line = lineRef.in(text);
+  std::string_view key = locateKey(line, settings).key;
+  auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
+  std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
+  return {head, placeOf(lineRef, keyOffset)};
+}
+
+// Turns the records into their entries in the same memory. Entry i takes the
+// room's bytes [16i, 16i + 16) and line i lies at 8 * capacity + 8i, so the
+// entries below capacity / 2 overwrite no line, and every later one only
+// lines of lower index. The entries are made in rounds, each on all threads,
+// that overwrite only lines an earlier round has read.
+Entries makeEntries(std::string_view text, RecordBlock records, const Settings& settings,
                     ThreadBudget budget) {
-  Entries entries;
-  entries.resize(lines.size());
-  parallelRanges(budget, lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
+  const std::size_t capacity = records.capacity();
+  const std::size_t count = records.size();
+  const LineRef* lines = records.data();
+  Entries entries = std::move(records.room());
+  auto makeRange = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      std::string_view line = lines[i].in(text);
-      std::string_view key = locateKey(line, settings).key;
-      auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
-      std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
-      entries[i] = {head, placeOf(lines[i], keyOffset)};
+      LineRef line;
+      std::memcpy(&line, lines + i, sizeof line);
+      SortEntry entry = entryOf(text, line, settings);
+      std::memcpy(entries.data() + i, &entry, sizeof entry);
     }
-  });
+  };
+  for (std::size_t done = 0; done < count;) {
+    // Entries [done, end) overwrite only lines below 2 * end - capacity <= done.
+    std::size_t end = std::min(count, (done + capacity) / 2);
+    if (end - done < Grain) {  // the last few in order, each after its line is read
+      makeRange(done, count);
+      break;
+    }
+    parallelRanges(budget, end - done, Grain, [&](std::size_t begin, std::size_t stop) {
+      makeRange(done + begin, done + stop);
+    });
+    done = end;
+  }
+  entries.resize(count);
   return entries;
 }
 
@@ -80,55 +113,46 @@ bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool nume
   return a.head == b.head && (numeric || compareTails(a, b, text) == 0);
 }
 
-// The lines of the sorted entries, in order; with uniqueOnly only the first
-// entry of every run of equal keys.
-LineList listSorted(const Entries& entries, const char* text, const Settings& settings,
-                    ThreadBudget budget) {
-  const bool unique = settings.uniqueOnly != 0;
+// With uniqueOnly, the entries to skip: those whose key repeats the one
+// before. Bit i % 64 of word i / 64; empty without uniqueOnly.
+std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
+                                       const Settings& settings, ThreadBudget budget) {
+  if (!settings.uniqueOnly) return {};
   const bool numeric = settings.numericKeys != 0;
-  auto kept = [&](std::size_t i) {
-    return !unique || i == 0 || !sameKey(entries[i - 1], entries[i], text, numeric);
-  };
-  std::size_t count = entries.size();
-  std::size_t parts = count < ParallelThreshold ? 1 : 4 * budget.threads();
-  auto bound = [&](std::size_t part) {
-    return count / parts * part + std::min(part, count % parts);
-  };
-  std::vector<std::size_t> firstOut(parts + 1, 0);
-  if (unique) {
-    parallelTasks(budget, parts, [&](std::size_t part) {
-      std::size_t n = 0;
-      for (std::size_t i = bound(part); i < bound(part + 1); ++i) n += kept(i);
-      firstOut[part + 1] = n;
-    });
-  } else {
-    for (std::size_t part = 0; part < parts; ++part)
-      firstOut[part + 1] = bound(part + 1) - bound(part);
-  }
-  for (std::size_t part = 0; part < parts; ++part) firstOut[part + 1] += firstOut[part];
-  LineList lines(firstOut[parts]);
-  parallelTasks(budget, parts, [&](std::size_t part) {
-    LineRef* out = lines.data() + firstOut[part];
-    for (std::size_t i = bound(part); i < bound(part + 1); ++i) {
-      if (kept(i)) *out++ = entries[i].line();
+  const std::size_t count = entries.size();
+  std::vector<std::uint64_t> repeats((count + 63) / 64);
+  auto markWord = [&](std::size_t word) {
+    std::uint64_t bits = 0;
+    std::size_t end = std::min(count, 64 * word + 64);
+    for (std::size_t i = std::max<std::size_t>(64 * word, 1); i < end; ++i) {
+      if (sameKey(entries[i - 1], entries[i], text, numeric)) bits |= std::uint64_t{1} << (i % 64);
     }
+    repeats[word] = bits;
+  };
+  std::size_t parts =
+      count < ParallelThreshold ? 1 : std::min(repeats.size(), 4 * budget.threads());
+  EvenSplit split{repeats.size(), parts};
+  parallelTasks(budget, parts, [&](std::size_t part) {
+    for (std::size_t word = split.begin(part); word < split.end(part); ++word) markWord(word);
   });
-  return lines;
+  return repeats;
 }
 
 }  // namespace
 
-OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
+OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
                         ThreadBudget budget) {
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
-  if (settings.virusList) dropDosPaths(text, lines);
+  if (settings.virusList) dropDosPaths(text, records);
   if (settings.passwordKeys && !settings.numericKeys) {
+    LineList lines(records.lines().begin(), records.lines().end());
+    records = RecordBlock();
     return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
   }
-  Entries entries = makeEntries(text, lines, settings, budget);
-  lines = LineList();  // the entries name the lines now
+  Entries entries = makeEntries(text, std::move(records), settings, budget);
   sortAll(entries, text.data(), settings, budget);
-  return OrderedLines(listSorted(entries, text.data(), settings, budget));
+  std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
+  return OrderedLines(std::move(entries), std::move(repeats));
 }
 
 }  // namespace vemra32

@@ -11,16 +11,18 @@
 #include "common/settings.h"
 #include "platform/thread_budget.h"
 #include "records/ordered_lines.h"
+#include "records/record_block.h"
 
 namespace vemra32 {
 
-// `lines` are the records of `text` in input order. Returns the lines to
-// write, in the order to write them: lines dropped by the virus-list filter
-// are gone, and with uniqueOnly only the first of every group of equal keys is
-// left. The returned lines name bytes of `text`. Runs on the threads
-// `budget` allows. Ends the process with status 255 (memory exceeded) when
-// `text` is bigger than a sort entry can address (1 TiB).
-OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
+// `records` are the records of `text` in input order; their block becomes
+// the result's memory. Returns the lines to write, in the order to write
+// them: lines dropped by the virus-list filter are gone, and with uniqueOnly
+// all but the first of every group of equal keys are skipped steps. The
+// returned lines name bytes of `text`. Runs on the threads `budget` allows.
+// Ends the process with status 255 (memory exceeded) when `text` is bigger
+// than a sort entry can address (1 TiB).
+OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
                         ThreadBudget budget);
 
 }  // namespace vemra32

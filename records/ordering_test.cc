@@ -264,6 +264,42 @@ std::vector<std::string> textLikeChunks(Random& random, std::size_t lineCount) {
   return chunks;
 }
 
+// How the keys of bucketChunks fall into the sort's buckets (by their first
+// two key bytes, or the top of a number).
+enum class BucketShape { OneBucket, Uneven, FewNumbers, HalfDosPaths };
+
+// Inputs for the in-place distribution of the entries into buckets: all in
+// one bucket, a few huge buckets beside many tiny ones, numbers that share
+// their top bits, and half the lines naming a DOS path (which '-v' drops,
+// leaving fewer entries than records were decoded).
+std::vector<std::string> bucketChunks(Random& random, std::size_t lineCount, BucketShape shape) {
+  std::vector<std::string> chunks;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::string line;
+    switch (shape) {
+      case BucketShape::OneBucket:
+        line = "qq" + randomWord(random, "ab", random.below(12));
+        break;
+      case BucketShape::Uneven: {
+        std::size_t rank =
+            std::min<std::size_t>(__builtin_ctzll(random.below(1 << 20) | 1 << 20), 12);
+        line = std::string(1, static_cast<char>('A' + rank)) + random.from("ab\x84") +
+               randomWord(random, "abc", random.below(10));
+        break;
+      }
+      case BucketShape::FewNumbers:
+        line = std::to_string(random.below(3000)) + randomWord(random, " x", random.below(3));
+        break;
+      case BucketShape::HalfDosPaths:
+        line = randomWord(random, "ab", random.between(1, 6));
+        if (random.percent(50)) line += " C:\\DIR\\" + randomWord(random, "ab", 3);
+        break;
+    }
+    chunks.push_back(line + (random.percent(80) ? "\n" : "\r\n"));
+  }
+  return chunks;
+}
+
 // Every combination of the flags and of '+N' for N in -1..3.
 constexpr int OptionSets = 32 * 5;
 
@@ -447,6 +483,32 @@ TEST(OrderingDifferential, InputsLargeEnoughForTheParallelPath) {
   for (const Settings& settings : byteKeySets) {
     Random random(++seed);
     runCase(seed, settings, textLikeChunks(random, 150000), outcome);
+  }
+  EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
+}
+
+// The entries are distributed into buckets in place, on several threads for
+// large inputs; lopsided buckets and dropped records must not change the
+// listing.
+TEST(OrderingDifferential, InputsThatFillFewOrUnevenBuckets) {
+  const Settings optionSets[] = {
+      {},
+      {.reverseOrder = 1},
+      {.uniqueOnly = 1},
+      {.numericKeys = 1},
+      {.uniqueOnly = 1, .numericKeys = 1, .reverseOrder = 1},
+      {.virusList = 1},
+      {.uniqueOnly = 1, .virusList = 1},
+  };
+  const BucketShape shapes[] = {BucketShape::OneBucket, BucketShape::Uneven,
+                                BucketShape::FewNumbers, BucketShape::HalfDosPaths};
+  Outcome outcome;
+  std::uint64_t seed = 0xb0c7e000u;
+  for (BucketShape shape : shapes) {
+    for (const Settings& settings : optionSets) {
+      Random random(++seed);
+      runCase(seed, settings, bucketChunks(random, 40000, shape), outcome);
+    }
   }
   EXPECT_EQ(outcome.failures, 0) << "of " << outcome.cases << " cases";
 }
