@@ -1,18 +1,21 @@
 // A parallel sort for sort entries whose order begins with a 16-bit bucket
 // number: already ordered (or strictly reversed) input is recognised in one
-// pass; otherwise the entries are spread stably into 65536 buckets by that
-// number and every bucket is sorted on its own, many at once. The result is
-// the one std::sort would give, since `less` is a strict total order.
+// pass; otherwise the entries are distributed in place into 65536 buckets by
+// that number and every bucket is sorted on its own, many at once. The result
+// is the one std::sort would give, since `less` is a strict total order. The
+// distribution needs a few MiB of scratch beside the entries.
 #ifndef VEMRA32_RECORDS_BUCKET_SORT_H_
 #define VEMRA32_RECORDS_BUCKET_SORT_H_
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/parallel.h"
+#include "records/in_place_distribution.h"
 
 namespace vemra32 {
 namespace bucket_sort_detail {
@@ -48,35 +51,53 @@ bool allPairs(ThreadBudget budget, const Vector& entries, InOrder inOrder) {
   return holds.load();
 }
 
-// Moves `entries` into `into`, grouped by bucket in bucket order, keeping the
-// order of entries within each bucket. Returns where each bucket starts
+// Tasks for distributing `count` entries in parallel: no more than there
+// are threads, and enough entries for each that most fill whole blocks.
+template <class Entry>
+std::size_t distributionTasks(ThreadBudget budget, std::size_t count) {
+  std::size_t perTask = DistributionClasses * (std::size_t{4096} / sizeof(Entry));
+  return std::clamp<std::size_t>(count / perTask, 1, budget.threads());
+}
+
+// Groups `entries` by bucket in place, in bucket order (the order within a
+// bucket is not kept): by the top eight bits of the bucket on all threads,
+// then every such group by the low eight bits, big groups one after another
+// on all threads, the others many at once. Returns where each bucket starts
 // (Buckets + 1 bounds).
-template <class Count, class Vector, class BucketOf>
-std::vector<std::size_t> scatter(ThreadBudget budget, const Vector& entries, Vector& into,
-                                 BucketOf bucketOf) {
-  Split split{entries.size(), std::min<std::size_t>(budget.threads(), 16)};
-  std::vector<Count> next(split.parts * Buckets, 0);  // per part, per bucket
-  parallelTasks(budget, split.parts, [&](std::size_t part) {
-    Count* counts = next.data() + part * Buckets;
-    for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i)
-      ++counts[bucketOf(entries[i])];
-  });
+template <class Vector, class BucketOf>
+std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf) {
+  using Entry = typename Vector::value_type;
+  constexpr std::size_t Classes = DistributionClasses;
+  const std::size_t count = entries.size();
+  Entry* data = entries.data();
+  auto high = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) >> 8); };
+  auto low = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) & 0xff); };
+  std::array<std::size_t, Classes + 1> groups;
+  distributeInParallel(budget, data, count, high, groups.data(),
+                       distributionTasks<Entry>(budget, count));
+
   std::vector<std::size_t> starts(Buckets + 1);
-  std::size_t total = 0;
-  for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
-    starts[bucket] = total;
-    for (std::size_t part = 0; part < split.parts; ++part) {
-      std::size_t count = next[part * Buckets + bucket];
-      next[part * Buckets + bucket] = static_cast<Count>(total);
-      total += count;
+  starts[Buckets] = count;
+  auto split = [&](std::size_t group, bool parallel) {
+    std::array<std::size_t, Classes + 1> bounds;
+    Entry* first = data + groups[group];
+    std::size_t size = groups[group + 1] - groups[group];
+    if (parallel) {
+      distributeInParallel(budget, first, size, low, bounds.data(),
+                           distributionTasks<Entry>(budget, size));
+    } else {
+      flagSort(first, size, low, bounds.data());
     }
+    for (std::size_t c = 0; c < Classes; ++c)
+      starts[group * Classes + c] = groups[group] + bounds[c];
+  };
+  const std::size_t big = std::max(count / (2 * budget.threads()), ParallelThreshold);
+  auto isBig = [&](std::size_t group) { return groups[group + 1] - groups[group] >= big; };
+  for (std::size_t group = 0; group < Classes; ++group) {
+    if (isBig(group)) split(group, true);
   }
-  starts[Buckets] = total;
-  parallelTasks(budget, split.parts, [&](std::size_t part) {
-    Count* slots = next.data() + part * Buckets;
-    for (std::size_t i = split.bound(part); i < split.bound(part + 1); ++i) {
-      into[slots[bucketOf(entries[i])]++] = entries[i];
-    }
+  parallelTasks(budget, Classes, [&](std::size_t group) {
+    if (!isBig(group)) split(group, false);
   });
   return starts;
 }
@@ -107,7 +128,8 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
 // Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
 // entry of a lower bucketOf (0 to 65535) always comes first. sortRange(first, last) sorts the
 // entries of one small bucket (pointers) into the order of `less` on the calling thread;
-// sortBig(first, last) does so for a big bucket, on all threads of `budget`.
+// sortBig(first, last) does so for a big bucket, on all threads of `budget`. The entries of a
+// bucket come to them in no particular order.
 template <class Vector, class Less, class BucketOf, class SortRange, class SortBig>
 void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
                 SortRange sortRange, SortBig sortBig) {
@@ -125,15 +147,8 @@ void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucket
     });
     return;
   }
-  Vector grouped;
-  grouped.resize(entries.size());
-  // Positions fit 32 bits for all but giant inputs: a smaller table.
-  std::vector<std::size_t> starts = entries.size() <= UINT32_MAX
-                                        ? scatter<std::uint32_t>(budget, entries, grouped, bucketOf)
-                                        : scatter<std::size_t>(budget, entries, grouped, bucketOf);
-  entries = Vector();
-  sortBuckets(budget, grouped, starts, sortRange, sortBig);
-  entries.swap(grouped);
+  std::vector<std::size_t> starts = distribute(budget, entries, bucketOf);
+  sortBuckets(budget, entries, starts, sortRange, sortBig);
 }
 
 // As above, with std::sort by `less` for the small buckets and parallelSort for the big ones.
