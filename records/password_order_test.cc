@@ -91,7 +91,10 @@ TEST(PasswordOrder, WritesWhatTheTreeWritesOnPrefixCases) {
 // Password-file lines whose fields come from a tiny alphabet, so that fields
 // begin one another often; with one-byte, empty and long shared fields, and
 // lines without a colon.
-std::vector<std::string> passwordFile(std::mt19937_64& random, std::size_t count) {
+// With `sharedStart`, every field begins with the same bytes, so that one
+// bucket of the sort holds nearly all records.
+std::vector<std::string> passwordFile(std::mt19937_64& random, std::size_t count,
+                                      std::string_view sharedStart = "") {
   auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   auto word = [&](std::string_view alphabet, std::size_t length) {
     std::string text;
@@ -119,7 +122,8 @@ std::vector<std::string> passwordFile(std::mt19937_64& random, std::size_t count
       lines.push_back(word("ab ", below(5)));  // no colon
       continue;
     }
-    lines.push_back(word("uv", 1 + below(2)) + ":" + field + ":" + word("1:a ", below(4)));
+    lines.push_back(word("uv", 1 + below(2)) + ":" + std::string(sharedStart) + field + ":" +
+                    word("1:a ", below(4)));
   }
   return lines;
 }
@@ -128,7 +132,7 @@ TEST(PasswordOrder, WritesWhatTheTreeWritesOnLargeInputs) {
   std::mt19937_64 random(0x9a55);
   const std::size_t usable = ThreadBudget::forThisProcess().threads();
   for (const Settings& settings : passwordOptionSets()) {
-    std::string bytes = joinLines(passwordFile(random, 40000));
+    std::string bytes = joinLines(passwordFile(random, 40000, settings.reverseOrder ? "$1$" : ""));
     std::string reference = listByTree(decodeSerially(bytes), settings);
     for (std::size_t threads : {usable, std::size_t{2}}) {
       EXPECT_TRUE(listFast(bytes, settings, ThreadBudget(threads)) == reference)
