@@ -135,7 +135,7 @@ TEST(PasswordOrder, WritesWhatTheTreeWritesOnLargeInputs) {
     std::string bytes = joinLines(passwordFile(random, 40000, settings.reverseOrder ? "$1$" : ""));
     std::string reference = listByTree(decodeSerially(bytes), settings);
     for (std::size_t threads : {usable, std::size_t{2}}) {
-      EXPECT_TRUE(listFast(bytes, settings, ThreadBudget(threads)) == reference)
+      EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
           << "options " << describeOptions(settings) << ", " << threads << " threads";
     }
   }
