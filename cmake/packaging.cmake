@@ -3,6 +3,11 @@
 #   cmake --install <build> --prefix <dir>   bin/vemra32, share/man/man1/vemra32.1,
 #                                            share/doc/vemra32/{README.md,examples/}
 #   cd <build> && cpack -G DEB               vemra32_<version>_<arch>.deb
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging_windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS vemra32 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

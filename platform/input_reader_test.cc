@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -190,6 +191,33 @@ TEST(ReadUntil, AReadErrorReturnsItsErrno) {
   os::closeFile(fd);
   TextStore closed;
   EXPECT_EQ(readUntil(fd, CtrlZ, closed, ThreadBudget::forThisProcess()), EBADF);
+}
+
+// Offsets are 64-bit on every system, also in 32-bit programs: a (sparse)
+// file of more than 4 GiB is measured, read at and moved in correctly.
+TEST(FileOffsets, ReachBeyondFourGibibytes) {
+  constexpr std::uint64_t Far = (std::uint64_t{5} << 30) + 3;
+  TempFile file("");
+  std::filesystem::resize_file(file.path(), Far);
+  std::ofstream(file.path(), std::ios::binary | std::ios::app) << "tail\n";
+  int fd = -1;
+  ASSERT_EQ(os::openForReading(file.path().string(), fd), 0);
+  os::FileExtent extent;
+  ASSERT_TRUE(os::regularFileExtent(fd, extent));
+  EXPECT_EQ(extent.size, Far + 5);
+  EXPECT_EQ(extent.position, 0u);
+
+  char bytes[8] = {};
+  os::ReadResult got = os::readAt(fd, bytes, sizeof bytes, Far);
+  EXPECT_EQ(got.error, 0);
+  EXPECT_EQ(std::string(bytes, got.bytes), "tail\n");
+
+  ASSERT_EQ(os::seekTo(fd, Far + 1), 0);
+  ASSERT_TRUE(os::regularFileExtent(fd, extent));
+  EXPECT_EQ(extent.position, Far + 1);
+  got = os::readSome(fd, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, got.bytes), "ail\n");
+  os::closeFile(fd);
 }
 
 // A directory is refused when it is opened, with the same errno everywhere,

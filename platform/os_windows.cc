@@ -21,6 +21,33 @@ extern "C" {
 int _dowildcard = -1;  // NOLINT(readability-identifier-naming): the runtime's name
 }
 
+// The runtime's memchr looks at one byte at a time (Wine's msvcrt does), and
+// finding the line ends is a good part of reading the input. This one looks
+// at eight bytes at a time; the program's own definition takes the place of
+// the runtime's.
+extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memchr(
+    const void* data, int value, std::size_t size) {
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t Highs = 0x8080808080808080;
+  const auto* at = static_cast<const unsigned char*>(data);
+  const auto wanted = static_cast<unsigned char>(value);
+  const std::uint64_t pattern = Ones * wanted;
+  for (; size >= 8; at += 8, size -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    word ^= pattern;  // a zero byte where `wanted` is
+    // The lowest flagged byte is the first zero byte (higher flags may be
+    // false, the lowest one never is).
+    if (std::uint64_t zeros = (word - Ones) & ~word & Highs; zeros != 0) {
+      return const_cast<unsigned char*>(at + (std::countr_zero(zeros) >> 3));
+    }
+  }
+  for (; size > 0; ++at, --size) {
+    if (*at == wanted) return const_cast<unsigned char*>(at);
+  }
+  return nullptr;
+}
+
 namespace vemra32::os {
 namespace {
 

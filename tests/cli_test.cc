@@ -118,6 +118,27 @@ TEST_F(InputFileTest, TheFirstFileNameEndsTheScanAndStandardInputIsNotRead) {
   }
 }
 
+// Windows programs expand wildcards at start-up, as the DOS start-up did, so
+// "d*.txt" names data.txt there; elsewhere the shell expands them, and the
+// program takes the pattern as a file name. A pattern that matches nothing
+// stays as it is everywhere.
+TEST_F(InputFileTest, WildcardsNameTheFirstMatchOnWindowsOnly) {
+  for (std::string pattern : {"d*.txt", "dat?.txt"}) {
+    SCOPED_TRACE(pattern);
+    ProcessResult result = run({"-r", pattern});
+    if (onWindows()) {
+      expectRun({{}, "c\r\nb\r\na\r\n", 0}, result);
+    } else {
+      EXPECT_EQ(visible(result.out), visible(Help + "ERROR: Can't open file " + pattern + "!\r\n"));
+      EXPECT_EQ(result.err, pattern + ": " + systemText("ENOENT") + "\r\n");
+      EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
+    }
+  }
+  ProcessResult unmatched = run({"x*.none"});
+  EXPECT_EQ(unmatched.err, "x*.none: " + systemText(onWindows() ? "EINVAL" : "ENOENT") + "\r\n");
+  EXPECT_EQ(unmatched.exitStatus, 1) << describeEnd(unmatched);
+}
+
 TEST_F(InputFileTest, AFileThatCannotBeOpenedGivesHelpErrorLineAndTheSystemText) {
   struct Case {
     std::vector<std::string> arguments;
