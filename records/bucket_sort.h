@@ -103,22 +103,36 @@ std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, Bucket
 }
 
 // Sorts every bucket of `entries`: big ones one after another, each on all
-// cores, then the rest many at a time.
+// cores, then the rest many at a time: the heavy ones first, each a task of
+// its own and the biggest first, so that no thread is left with a heavy
+// bucket at the end; then the others in ranges of buckets.
 template <class Vector, class SortRange, class SortBig>
 void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::size_t>& starts,
                  SortRange sortRange, SortBig sortBig) {
   std::size_t big =
       std::max<std::size_t>(entries.size() / (2 * budget.threads()), ParallelThreshold);
+  std::size_t heavy = std::max<std::size_t>(big / 16, 1024);
   auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
+  auto sortBucket = [&](std::size_t bucket) {
+    sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
+  };
+  std::vector<std::size_t> heavyBuckets;
   for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
-    if (size(bucket) >= big)
+    if (size(bucket) >= big) {
       sortBig(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
+    } else if (size(bucket) >= heavy) {
+      heavyBuckets.push_back(bucket);
+    }
   }
-  parallelRanges(budget, Buckets, 64, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t bucket = begin; bucket < end; ++bucket) {
-      if (size(bucket) < big && size(bucket) > 1) {
-        sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
-      }
+  std::sort(heavyBuckets.begin(), heavyBuckets.end(),
+            [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+  const std::size_t rangeSize = std::max<std::size_t>(64, Buckets / (8 * budget.threads()) + 1);
+  const std::size_t ranges = (Buckets + rangeSize - 1) / rangeSize;
+  parallelTasks(budget, heavyBuckets.size() + ranges, [&](std::size_t task) {
+    if (task < heavyBuckets.size()) return sortBucket(heavyBuckets[task]);
+    std::size_t begin = (task - heavyBuckets.size()) * rangeSize;
+    for (std::size_t bucket = begin; bucket < std::min(Buckets, begin + rangeSize); ++bucket) {
+      if (size(bucket) > 1 && size(bucket) < heavy) sortBucket(bucket);
     }
   });
 }

@@ -142,13 +142,56 @@ void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bo
   }
 }
 
+using DigitCounts = std::array<std::size_t, Digits>;
+
+// Skewed runs, where most entries share one digit, are the common case: four
+// neighbours of one digit are counted, and moved, with one update of its
+// counter.
+template <class DigitOf>
+void countDigits(const SortEntry* first, const SortEntry* last, DigitOf digitOf,
+                 DigitCounts& counts) {
+  const SortEntry* e = first;
+  for (; last - e >= 4; e += 4) {
+    unsigned d = digitOf(e[0]);
+    if (d == digitOf(e[1]) && d == digitOf(e[2]) && d == digitOf(e[3])) {
+      counts[d] += 4;
+    } else {
+      ++counts[d];
+      ++counts[digitOf(e[1])];
+      ++counts[digitOf(e[2])];
+      ++counts[digitOf(e[3])];
+    }
+  }
+  for (; e != last; ++e) ++counts[digitOf(*e)];
+}
+
+// Copies every entry to into[next[its digit]++], in order.
+template <class DigitOf>
+void moveByDigit(const SortEntry* first, const SortEntry* last, DigitOf digitOf, DigitCounts& next,
+                 SortEntry* into) {
+  const SortEntry* e = first;
+  for (; last - e >= 4; e += 4) {
+    unsigned d = digitOf(e[0]);
+    if (d == digitOf(e[1]) && d == digitOf(e[2]) && d == digitOf(e[3])) {
+      std::memcpy(into + next[d], e, 4 * sizeof(SortEntry));
+      next[d] += 4;
+    } else {
+      into[next[d]++] = e[0];
+      into[next[digitOf(e[1])]++] = e[1];
+      into[next[digitOf(e[2])]++] = e[2];
+      into[next[digitOf(e[3])]++] = e[3];
+    }
+  }
+  for (; e != last; ++e) into[next[digitOf(*e)]++] = *e;
+}
+
 // Groups the run by digit by way of `scratch` (room for the run), keeping the
 // order within each digit; bounds[d] is where digit d begins.
 template <class DigitOf>
 void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds,
                  SortEntry* scratch) {
-  std::array<std::size_t, Digits> next{};
-  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
+  DigitCounts next{};
+  countDigits(first, last, digitOf, next);
   std::size_t total = 0;
   for (std::size_t d = 0; d < Digits; ++d) {
     bounds[d] = total;
@@ -156,7 +199,7 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
     next[d] = bounds[d];
   }
   bounds[Digits] = total;
-  for (const SortEntry* e = first; e != last; ++e) scratch[next[digitOf(*e)]++] = *e;
+  moveByDigit(first, last, digitOf, next, scratch);
   std::memcpy(first, scratch, total * sizeof(SortEntry));
 }
 
@@ -277,8 +320,9 @@ class RunSorter {
 // Sorts big runs with every step on all threads: the pass over the heads,
 // the loading of deeper heads, and a radix step that keeps the order within
 // a digit (counted and moved in parallel parts, by way of the scratch
-// space). The digits of a step that are not big are then sorted many at once,
-// each on one thread.
+// space). The digits that are not big are collected while the big ones are
+// taken further, and are then sorted all at once, each on one thread, the
+// biggest first, so that no thread waits for another before the end.
 template <bool Reverse>
 class ParallelRunSorter {
  public:
@@ -286,23 +330,49 @@ class ParallelRunSorter {
                     std::size_t big)
       : budget_(budget), text_(text), base_(base), scratch_(scratch), big_(big) {}
 
-  // Sorts a run of at least `big` entries. Goes on with the largest digit
-  // itself while it is big, so the recursion stays shallow.
-  void sort(SortEntry* first, SortEntry* last, Level level) const {
-    std::uint64_t head = 0;
-    SortEntry* restoreFirst = nullptr;
-    SortEntry* restoreLast = nullptr;
+  // Sorts a run of at least `big` entries.
+  void sort(SortEntry* first, SortEntry* last) {
+    descend(first, last, {0, 0});
+    std::sort(pending_.begin(), pending_.end(),
+              [](const Pending& a, const Pending& b) { return a.size() > b.size(); });
+    parallelTasks(budget_, pending_.size(), [&](std::size_t task) {
+      const Pending& run = pending_[task];
+      RunSorter<Reverse> serial(text_, ThreadScratch::take(run.size()));
+      serial.sortDigit(run.first, run.last, run.digit, run.level);
+    });
+    // Inner runs first: an enclosing run puts back the heads they all had.
+    for (auto restore = restores_.rbegin(); restore != restores_.rend(); ++restore) {
+      std::uint64_t head = restore->head;
+      inParallel(restore->first, restore->last, [head](SortEntry* from, SortEntry* to) {
+        for (SortEntry* e = from; e != to; ++e) e->head = head;
+      });
+    }
+  }
+
+ private:
+  // A digit of a radix step, left to be sorted on one thread.
+  struct Pending {
+    SortEntry* first;
+    SortEntry* last;
+    std::size_t digit;
+    Level level;
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  };
+  // A run whose heads were all `head` before deeper ones were loaded.
+  struct Restore {
+    SortEntry* first;
+    SortEntry* last;
+    std::uint64_t head;
+  };
+
+  // Takes a big run through radix steps, going on with its largest digit
+  // itself while that is big, so the recursion stays shallow.
+  void descend(SortEntry* first, SortEntry* last, Level level) {
+    bool reloaded = false;
     while (true) {
       if (level.byte == 8) {
-        if (sameKeys(first, last, text_, level.known())) {
-          sortByPlace(first, last);
-          break;
-        }
-        if (restoreFirst == nullptr) {
-          restoreFirst = first;
-          restoreLast = last;
-          head = first->head;
-        }
+        if (!reloaded) restores_.push_back({first, last, first->head});
+        reloaded = true;
         level = {level.depth + 1, 0};
         inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
           loadHeads(from, to, text_, level.depth);
@@ -311,23 +381,24 @@ class ParallelRunSorter {
       level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
       Bounds bounds = group(first, last, DigitAt<Reverse>(level));
+      auto size = [&](std::size_t d) { return bounds[d + 1] - bounds[d]; };
       std::size_t largest = largestDigit(bounds);
-      bool goOn = bounds[largest + 1] - bounds[largest] >= big_ &&
-                  largest != RunSorter<Reverse>::endedDigit();
-      sortDigits(first, bounds, goOn ? largest : Digits, level);
-      if (!goOn) break;
+      bool goOn = size(largest) >= big_ && largest != RunSorter<Reverse>::endedDigit();
+      for (std::size_t d = 0; d < Digits; ++d) {
+        if ((goOn && d == largest) || size(d) < 2) continue;
+        if (size(d) >= big_ && d != RunSorter<Reverse>::endedDigit()) {
+          descend(first + bounds[d], first + bounds[d + 1], {level.depth, level.byte + 1});
+        } else {
+          pending_.push_back({first + bounds[d], first + bounds[d + 1], d, level});
+        }
+      }
+      if (!goOn) return;
       last = first + bounds[largest + 1];
       first += bounds[largest];
       ++level.byte;
     }
-    if (restoreFirst != nullptr) {
-      inParallel(restoreFirst, restoreLast, [head](SortEntry* from, SortEntry* to) {
-        for (SortEntry* e = from; e != to; ++e) e->head = head;
-      });
-    }
   }
 
- private:
   template <class Body>
   void inParallel(SortEntry* first, SortEntry* last, Body body) const {
     parallelRanges(budget_, static_cast<std::size_t>(last - first), 4096,
@@ -337,11 +408,13 @@ class ParallelRunSorter {
   Spread spreadOf(const SortEntry* first, const SortEntry* last) const {
     std::size_t parts = budget_.threads();
     std::vector<Spread> spreads(parts);
-    std::size_t count = static_cast<std::size_t>(last - first);
+    EvenSplit split{static_cast<std::size_t>(last - first), parts};
     parallelTasks(budget_, parts, [&](std::size_t part) {
-      for (const SortEntry* e = first + count * part / parts;
-           e != first + count * (part + 1) / parts; ++e)
-        spreads[part].add(*first, *e);
+      Spread spread;
+      for (const SortEntry* e = first + split.begin(part); e != first + split.end(part); ++e) {
+        spread.add(*first, *e);
+      }
+      spreads[part] = spread;
     });
     Spread all;
     for (const Spread& spread : spreads) all.add(spread);
@@ -352,12 +425,12 @@ class ParallelRunSorter {
   template <class DigitOf>
   Bounds group(SortEntry* first, SortEntry* last, DigitOf digitOf) const {
     std::size_t parts = budget_.threads();
-    std::size_t count = static_cast<std::size_t>(last - first);
-    auto bound = [&](std::size_t part) { return first + count * part / parts; };
-    std::vector<std::array<std::size_t, Digits>> next(parts);
+    EvenSplit split{static_cast<std::size_t>(last - first), parts};
+    std::vector<DigitCounts> next(parts);
     parallelTasks(budget_, parts, [&](std::size_t part) {
-      next[part].fill(0);
-      for (const SortEntry* e = bound(part); e != bound(part + 1); ++e) ++next[part][digitOf(*e)];
+      DigitCounts counts{};
+      countDigits(first + split.begin(part), first + split.end(part), digitOf, counts);
+      next[part] = counts;
     });
     Bounds bounds;
     std::size_t total = 0;
@@ -372,8 +445,8 @@ class ParallelRunSorter {
     bounds[Digits] = total;
     SortEntry* into = scratch_ + (first - base_);
     parallelTasks(budget_, parts, [&](std::size_t part) {
-      for (const SortEntry* e = bound(part); e != bound(part + 1); ++e)
-        into[next[part][digitOf(*e)]++] = *e;
+      DigitCounts slots = next[part];
+      moveByDigit(first + split.begin(part), first + split.end(part), digitOf, slots, into);
     });
     inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
       std::copy(into + (from - first), into + (to - first), from);
@@ -381,32 +454,13 @@ class ParallelRunSorter {
     return bounds;
   }
 
-  // Sorts the digits of a step but `skipped`: big ones one after another,
-  // each on all threads, then the others many at once.
-  void sortDigits(SortEntry* first, const Bounds& bounds, std::size_t skipped, Level level) const {
-    auto size = [&](std::size_t d) { return bounds[d + 1] - bounds[d]; };
-    Level next{level.depth, level.byte + 1};
-    std::vector<std::size_t> small;
-    for (std::size_t d = 0; d < Digits; ++d) {
-      if (d == skipped || size(d) < 2) continue;
-      if (size(d) >= big_ && d != RunSorter<Reverse>::endedDigit()) {
-        sort(first + bounds[d], first + bounds[d + 1], next);
-      } else {
-        small.push_back(d);
-      }
-    }
-    parallelTasks(budget_, small.size(), [&](std::size_t task) {
-      std::size_t d = small[task];
-      RunSorter<Reverse> serial(text_, ThreadScratch::take(size(d)));
-      serial.sortDigit(first + bounds[d], first + bounds[d + 1], d, level);
-    });
-  }
-
   ThreadBudget budget_;
   const char* text_;
   SortEntry* base_;
   SortEntry* scratch_;
   std::size_t big_;
+  std::vector<Pending> pending_;
+  std::vector<Restore> restores_;
 };
 
 template <bool Reverse>
@@ -428,9 +482,9 @@ void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* la
   std::size_t big = std::max(ParallelThreshold, count / (4 * budget.threads()));
   if (budget.threads() == 1 || count < big) return sortByteKeys(first, last, text, reverse);
   if (reverse) {
-    return ParallelRunSorter<true>(budget, text, first, scratch, big).sort(first, last, {0, 0});
+    return ParallelRunSorter<true>(budget, text, first, scratch, big).sort(first, last);
   }
-  ParallelRunSorter<false>(budget, text, first, scratch, big).sort(first, last, {0, 0});
+  ParallelRunSorter<false>(budget, text, first, scratch, big).sort(first, last);
 }
 
 }  // namespace vemra32

@@ -6,6 +6,7 @@
 #define VEMRA32_RECORDS_SORT_ENTRY_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -40,6 +41,11 @@ inline std::uint64_t placeOf(LineRef line, std::uint32_t keyOffset) {
 }
 
 inline std::uint64_t byteHead(std::string_view key) {
+  if (std::endian::native == std::endian::little && key.size() >= 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, key.data(), 8);
+    return __builtin_bswap64(bytes);
+  }
   unsigned char bytes[8] = {};
   std::memcpy(bytes, key.data(), std::min<std::size_t>(key.size(), 8));
   std::uint64_t head = 0;
