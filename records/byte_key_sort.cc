@@ -88,8 +88,13 @@ bool sameKeys(const SortEntry* first, const SortEntry* last, const char* text,
 // Loads the heads of a run whose keys agree in their first 8 * depth bytes
 // with the eight key bytes that follow.
 void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
-  for (SortEntry* e = first; e != last; ++e)
-    e->head = byteHead(e->key(text).substr(std::size_t{8} * depth));
+  constexpr std::ptrdiff_t Ahead = 8;  // the key bytes are asked for this many entries early
+  const std::size_t skip = std::size_t{8} * depth;
+  for (SortEntry* e = first; e != last; ++e) {
+    if (last - e > Ahead)
+      __builtin_prefetch(text + e[Ahead].offset() + e[Ahead].keyOffset() + skip);
+    e->head = byteHead(e->key(text).substr(skip));
+  }
 }
 
 // What one pass over a run finds: the head bits in which some entry differs
@@ -208,7 +213,7 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 // is smaller and runs are grouped in place instead.
 class ThreadScratch {
  public:
-  static constexpr std::size_t MaxEntries = std::size_t{1} << 18;
+  static constexpr std::size_t MaxEntries = std::size_t{1} << 20;
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
