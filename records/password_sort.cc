@@ -23,16 +23,14 @@ struct HeadLess {
   }
 };
 
-// Sorts by whole key the runs of equal heads in [first, last) of entries in
-// head order that begin at [from, to); a run may reach beyond `to`.
-void sortEqualHeads(PasswordEntry* first, PasswordEntry* last, PasswordEntry* from,
-                    PasswordEntry* to, const PasswordKeys& keys) {
-  while (from != to && from != first && (from - 1)->head == from->head) ++from;
-  while (from < to) {
-    PasswordEntry* runEnd = from + 1;
-    while (runEnd != last && runEnd->head == from->head) ++runEnd;
-    if (runEnd - from > 1) std::sort(from, runEnd, WholeKeyLess{&keys});
-    from = runEnd;
+// Sorts by whole key every run of equal heads in [first, last), which is in
+// head order.
+void sortEqualHeads(PasswordEntry* first, PasswordEntry* last, const PasswordKeys& keys) {
+  while (first != last) {
+    PasswordEntry* runEnd = first + 1;
+    while (runEnd != last && runEnd->head == first->head) ++runEnd;
+    if (runEnd - first > 1) std::sort(first, runEnd, WholeKeyLess{&keys});
+    first = runEnd;
   }
 }
 
@@ -42,14 +40,10 @@ void sortByWholeKey(ThreadBudget budget, RawVector<PasswordEntry>& entries,
                     const PasswordKeys& keys) {
   auto sortBucket = [&keys](PasswordEntry* first, PasswordEntry* last) {
     std::sort(first, last, HeadLess{});
-    sortEqualHeads(first, last, first, last, keys);
+    sortEqualHeads(first, last, keys);
   };
   auto sortBigBucket = [&keys, budget](PasswordEntry* first, PasswordEntry* last) {
-    parallelSort(budget, first, last, HeadLess{});
-    parallelRanges(budget, static_cast<std::size_t>(last - first), 4096,
-                   [&](std::size_t begin, std::size_t end) {
-                     sortEqualHeads(first, last, first + begin, first + end, keys);
-                   });
+    parallelSort(budget, first, last, WholeKeyLess{&keys});
   };
   bucketSort(budget, entries, WholeKeyLess{&keys}, TopHeadBits{}, sortBucket, sortBigBucket);
 }

@@ -1,7 +1,8 @@
 // The sort of '-p' entries by whole key, records of equal keys in input
-// order (WholeKeyLess): spread into buckets by their first two key bytes,
-// each bucket sorted by head alone (no text is read), then every run of
-// equal heads by whole key while its keys are in the cache.
+// order (WholeKeyLess): spread into buckets by their first two key bytes;
+// a bucket is sorted by head alone (no text is read), then every run of
+// equal heads by whole key while its keys are in the cache; a bucket too big
+// for one thread is sorted by whole key on all threads.
 #ifndef VEMRA32_RECORDS_PASSWORD_SORT_H_
 #define VEMRA32_RECORDS_PASSWORD_SORT_H_
 
