@@ -22,6 +22,8 @@ class LineRef {
 
   std::uint64_t offset() const { return bits_ >> LengthBits; }
   std::uint32_t length() const { return static_cast<std::uint32_t>(bits_ & LengthMask); }
+  // The line's bytes in `text`, the decoded text it was made for; the view
+  // points into `text` and lives as long as its bytes do.
   std::string_view in(std::string_view text) const { return text.substr(offset(), length()); }
 
   friend bool operator==(LineRef, LineRef) = default;

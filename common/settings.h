@@ -20,12 +20,24 @@ inline constexpr int MaxPieceBytes = MaxLineBytes - 1;
 // The stack the help screen quotes as the limit on the input size.
 inline constexpr unsigned StackReserve = 524288;
 
+// Every flag is 0 or 1; the option scan only ever sets a flag to 1.
 struct Settings {
+  // '+N' (the last one counts; a negative N skips nothing): the key begins
+  // after N blank-separated fields of the line, or of the password field on.
   std::int32_t skipFields = 0;
+  // '-u': of every run of lines whose keys compare equal, only the first in
+  // input order is written.
   std::int32_t uniqueOnly = 0;
+  // '-n': keys compare as the 32-bit numbers at their start (parseNumber);
+  // wins over passwordKeys for the comparison, not for the key's place.
   std::int32_t numericKeys = 0;
+  // '-r': descending order; lines with equal keys stay in input order.
   std::int32_t reverseOrder = 0;
+  // '-v': lines that hold ":\" are dropped, the others written indented by
+  // two spaces.
   std::int32_t virusList = 0;
+  // '-p': the key begins after the line's first colon, and a new line compares
+  // with a placed one on the length of its own password field only.
   std::int32_t passwordKeys = 0;
 };
 

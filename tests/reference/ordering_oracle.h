@@ -39,7 +39,7 @@ std::string listFast(
 std::string listByTree(const DecodedInput& input, const Settings& settings);
 
 // The lines of a listing: its CR LF line ends and, with virusList, the
-// two-space indent removed.
+// two-space indent removed. The views point into `listing`.
 std::vector<std::string_view> listedLines(std::string_view listing, const Settings& settings);
 
 // Empty when the lines of `listing` are the accepted records (all records but,
