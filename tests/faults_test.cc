@@ -629,6 +629,21 @@ TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
   }
 }
 
+// Piped text grows the store by half again while there is room for that,
+// and by what is needed when there is not: 30 MB of long lines fit under a
+// 40 MiB limit, where growing by half would not.
+TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
+  SKIP_UNDER_SANITIZER();
+  const std::string line = std::string(3999, 'x') + "\n";
+  RunOptions options;
+  options.input = Input::repeated(line, 7500);
+  options.addressSpaceLimit = rlim_t{40} << 20;
+  ProcessResult result = runVemra(options);
+  expectEnd(result, 0);
+  EXPECT_EQ(visible(result.err), "");
+  EXPECT_EQ(result.out.size(), std::size_t{7500} * (line.size() + 1));
+}
+
 // Threads must not make a limit harder to meet: their stacks are small, they
 // keep no heaps of their own, and when memory runs out they are ended and the
 // allocation tried again. So under every limit a run on all CPUs ends as a
