@@ -672,7 +672,9 @@ TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
     EXPECT_EQ(outcome[0].exitStatus, outcome[1].exitStatus);
     EXPECT_EQ(visible(outcome[0].err), visible(outcome[1].err));
     EXPECT_TRUE(outcome[0].out == outcome[1].out);
-    if (mebibytes >= 150) EXPECT_EQ(outcome[0].exitStatus, 0) << visible(outcome[0].err);
+    if (mebibytes >= 150) {
+      EXPECT_EQ(outcome[0].exitStatus, 0) << visible(outcome[0].err);
+    }
   }
 }
 
