@@ -1,8 +1,9 @@
 // The program's worker threads, one pool for the process. Workers start when
 // a job first asks for them, wait blocked (not spinning) between jobs, and
-// live until the process ends. A thread that cannot be started (no memory, a
-// limit on address space or threads) is simply not used: jobs then run on
-// fewer threads, at worst on the calling thread alone.
+// live until the process ends or releaseWorkers ends them. A thread that
+// cannot be started (no memory, a limit on address space or threads) is
+// simply not used: jobs then run on fewer threads, at worst on the calling
+// thread alone.
 #ifndef VEMRA32_PLATFORM_WORKER_POOL_H_
 #define VEMRA32_PLATFORM_WORKER_POOL_H_
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -50,6 +51,21 @@ TEST(WorkerPoolTest, EveryTaskRunsOnceAndNoMoreThreadsThanTheLimitTakePart) {
       EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
     }
   }
+}
+
+// Released workers are gone for good, so this runs in a child process.
+TEST(WorkerPoolDeathTest, ReleasedWorkersEndAndLaterJobsRunOnTheCaller) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto releaseAndRunAgain = [] {
+    std::set<std::thread::id> threads;
+    runSlowTasks(4, 100, threads);
+    if (runningWorkers() < 3 || !releaseWorkers() || runningWorkers() != 0) std::exit(1);
+    threads.clear();
+    if (runSlowTasks(4, 100, threads) != std::vector<int>(100, 1)) std::exit(2);
+    if (threads != std::set{std::this_thread::get_id()}) std::exit(3);
+    std::exit(releaseWorkers() ? 4 : 0);  // nothing left to release
+  };
+  EXPECT_EXIT(releaseAndRunAgain(), testing::ExitedWithCode(0), "");
 }
 
 TEST(WorkerPoolTest, AJobStartedInsideATaskRunsOnThatTaskThread) {
