@@ -236,7 +236,9 @@ class ParallelDistribution {
   void permuteBlocks(std::size_t t) {
     Entry* held = held_.data() + t * 2 * Block;
     Entry* spare = held + Block;
-    std::size_t first = t * Classes / stripes_.size();
+    // Tasks begin at different classes, as many in each as it has entries.
+    std::size_t first = 0;
+    while (first + 1 < Classes && regions_[first].end <= stripes_[t].begin) ++first;
     for (std::size_t k = 0; k < Classes; ++k) {
       std::size_t c = (first + k) % Classes;
       while (takeBlock(c, held)) {

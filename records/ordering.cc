@@ -26,7 +26,9 @@ void dropDosPaths(std::string_view text, RecordBlock& records) {
   std::span<LineRef> lines = records.lines();
   auto kept = std::remove_if(lines.begin(), lines.end(),
                              [text](LineRef line) { return containsDosPath(line.in(text)); });
-  records.truncate(static_cast<std::size_t>(kept - lines.begin()));
+  auto count = static_cast<std::size_t>(kept - lines.begin());
+  // Room for the dropped records' entries would stay resident to the end.
+  if (count < records.size()) records = RecordBlock::copyOf(lines.first(count));
 }
 
 SortEntry entryOf(std::string_view text, LineRef lineRef, const Settings& settings) {
