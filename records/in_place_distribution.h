@@ -101,8 +101,9 @@ class ParallelDistribution {
     std::array<std::size_t, Classes> buffered{};  // entries left in the task's buffers
   };
   // The block slots of one class: [begin, end); whole blocks of this class go
-  // to [begin, write); [write, read) holds blocks not yet looked at.
-  struct Region {
+  // to [begin, write); [write, read) holds blocks not yet looked at. Each on
+  // a cache line of its own, as tasks update them all the time.
+  struct alignas(64) Region {
     std::size_t start = 0;  // where the class begins
     std::size_t begin = 0;  // start rounded up to a whole block
     std::size_t end = 0;
