@@ -174,7 +174,9 @@ class ParallelDistribution {
     return blocks;
   }
 
-  // Moves the whole blocks inside the region of class c to its front.
+  // Moves the whole blocks inside the region of class c to its front; those
+  // at the front that are of class c already stay where they are (in input
+  // that is nearly in order, most are).
   void gatherFullBlocks(std::size_t c) {
     Region& region = regions_[c];
     std::size_t fullEnd = region.begin + fullBlocksIn(region.begin, region.end) * Block;
@@ -186,6 +188,9 @@ class ParallelDistribution {
       from += Block;
     }
     region.read = fullEnd;
+    while (region.write < region.read && classOf_(data_[region.write]) == c) {
+      region.write += Block;
+    }
   }
 
   // Takes the last block not yet looked at of class c into `into`.

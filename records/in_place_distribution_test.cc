@@ -23,7 +23,7 @@ struct Item {
 std::size_t classOf(const Item& item) { return static_cast<std::size_t>(item.klass); }
 
 // How the classes of a case are drawn.
-enum class Spread { Even, Skewed, OneClass, TwoNeighbours, FewSmall, LastOnly };
+enum class Spread { Even, Skewed, OneClass, TwoNeighbours, FewSmall, LastOnly, InOrder };
 
 std::vector<Item> makeItems(std::size_t count, Spread spread, std::uint64_t seed) {
   std::mt19937_64 random(seed);
@@ -49,6 +49,9 @@ std::vector<Item> makeItems(std::size_t count, Spread spread, std::uint64_t seed
         break;
       case Spread::LastOnly:
         klass = 255;
+        break;
+      case Spread::InOrder:  // whole blocks already in their class's place
+        klass = i * 256 / count;
         break;
     }
     items[i] = {klass, i};
@@ -87,7 +90,8 @@ TEST(InPlaceDistribution, GroupsEveryEntryByItsClass) {
   // where the tasks' buffers hold most entries.
   const std::size_t counts[] = {0, 1, 63, 64, 65, 1000, 16383, 16385, 100'003};
   const Spread spreads[] = {Spread::Even,          Spread::Skewed,   Spread::OneClass,
-                            Spread::TwoNeighbours, Spread::FewSmall, Spread::LastOnly};
+                            Spread::TwoNeighbours, Spread::FewSmall, Spread::LastOnly,
+                            Spread::InOrder};
   std::uint64_t seed = 1;
   for (std::size_t count : counts) {
     for (Spread spread : spreads) {
