@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <iterator>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "platform/thread_budget.h"
+#include "platform/try_allocate.h"
 #include "platform/worker_pool.h"
 
 namespace vemra32 {
@@ -98,8 +97,8 @@ void mergeRuns(Item* first, Item* middle, Item* last, Item* aside, Less less) {
 // (no two items equal), so that the result is the same whatever the split:
 // pieces are sorted in parallel, then merged pairwise, the pairs of one round
 // in parallel. The room for merging (half the items) is asked of the system
-// on the calling thread, without the program's failure handler: when it
-// cannot be had, one thread sorts everything, which needs no room.
+// on the calling thread (tryAllocate): when it cannot be had, one thread
+// sorts everything, which needs no room.
 template <std::contiguous_iterator Iterator, class Less>
 void parallelSort(ThreadBudget budget, Iterator begin, Iterator end, Less less) {
   using Item = std::iter_value_t<Iterator>;
@@ -107,8 +106,8 @@ void parallelSort(ThreadBudget budget, Iterator begin, Iterator end, Less less) 
   Item* first = std::to_address(begin);
   auto count = static_cast<std::size_t>(end - begin);
   std::size_t pieces = std::min(budget.threads(), count / (ParallelThreshold / 2) + 1);
-  std::unique_ptr<Item, decltype(&std::free)> room(nullptr, &std::free);
-  if (pieces > 1) room.reset(static_cast<Item*>(std::malloc(count / 2 * sizeof(Item))));
+  TriedArray<Item> room;
+  if (pieces > 1) room = tryAllocate<Item>(count / 2);
   if (room == nullptr) {
     std::sort(first, first + count, less);
     return;

@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <span>
 #include <vector>
 
 #include "platform/parallel.h"
+#include "platform/try_allocate.h"
 #include "records/compare.h"
 
 namespace vemra32 {
@@ -220,14 +219,14 @@ class ThreadScratch {
     wanted = std::min(wanted, MaxEntries);
     thread_local ThreadScratch scratch;
     if (scratch.size_ < wanted) {
-      scratch.entries_.reset(new (std::nothrow) SortEntry[wanted]);
+      scratch.entries_ = tryAllocate<SortEntry>(wanted);
       scratch.size_ = scratch.entries_ ? wanted : 0;
     }
     return {scratch.entries_.get(), scratch.size_};
   }
 
  private:
-  std::unique_ptr<SortEntry[]> entries_;
+  TriedArray<SortEntry> entries_;
   std::size_t size_ = 0;
 };
 
