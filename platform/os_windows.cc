@@ -25,6 +25,7 @@ int _dowildcard = -1;  // NOLINT(readability-identifier-naming): the runtime's n
 // finding the line ends is a good part of reading the input. This one looks
 // at eight bytes at a time; the program's own definition takes the place of
 // the runtime's.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the runtime's are reserved
 extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* memchr(
     const void* data, int value, std::size_t size) {
   constexpr std::uint64_t Ones = 0x0101010101010101;

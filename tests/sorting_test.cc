@@ -3,6 +3,8 @@
 // rules as standard input.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,39 @@ TEST(SortingInput, NamedFilesFollowTheSameDosTextRules) {
   EXPECT_EQ(visible(result.out), visible("a\r\nb\r\nc\r\r\n"));
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exitStatus, 0) << describeEnd(result);
+}
+
+// Inputs big enough to be read, ordered and written by several threads give
+// the same bytes on one CPU as on two and on all of them, for the whole-line
+// and the field and number orders.
+TEST(SortingInput, TheOutputDoesNotDependOnTheCpus) {
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < (std::size_t{40} << 20)) {
+    text += std::to_string(random() % 100000) + ' ';
+    for (int i = 0; i < 30; ++i) text += static_cast<char>('a' + random() % 4);
+    text += '\n';
+  }
+  TempDir dir;
+  const std::string path = dir.write("big.txt", text);
+  for (std::vector<std::string> options :
+       {std::vector<std::string>{}, {"+1", "-r"}, {"-n", "-u"}}) {
+    SCOPED_TRACE(::testing::PrintToString(options));
+    options.push_back(path);
+    std::string outputs[3];
+    const std::optional<int> cpus[3] = {1, 2, std::nullopt};
+    for (int run = 0; run < 3; ++run) {
+      RunOptions runOptions;
+      runOptions.arguments = options;
+      runOptions.cpus = cpus[run];
+      ProcessResult result = runVemra(runOptions);
+      EXPECT_EQ(describeEnd(result), "exit 0") << visible(result.err);
+      outputs[run] = std::move(result.out);
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_TRUE(outputs[0] == outputs[1]) << "one CPU and two differ";
+    EXPECT_TRUE(outputs[0] == outputs[2]) << "one CPU and all differ";
+  }
 }
 
 }  // namespace
