@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -65,9 +66,30 @@ struct RunLess {
 
 bool byPlace(const SortEntry& a, const SortEntry& b) { return a.place < b.place; }
 
-// Entries with equal keys: input order. They often come in it already.
-void sortByPlace(SortEntry* first, SortEntry* last) {
-  if (!std::is_sorted(first, last, byPlace)) std::sort(first, last, byPlace);
+// Entries with equal keys: input order. Groups of a few hundred or more,
+// such as the empty lines of a text, are sorted by their offsets in the
+// text, a byte at a time from the lowest, each byte by a counting pass and a
+// stable move by way of `scratch`; smaller ones by comparison.
+void sortByPlace(SortEntry* first, SortEntry* last, std::span<SortEntry> scratch) {
+  if (std::is_sorted(first, last, byPlace)) return;
+  auto count = static_cast<std::size_t>(last - first);
+  if (count < 256 || scratch.size() < count) return std::sort(first, last, byPlace);
+  auto [lowest, highest] = std::minmax_element(
+      first, last, [](const SortEntry& a, const SortEntry& b) { return a.offset() < b.offset(); });
+  const std::uint64_t low = lowest->offset();
+  const std::uint64_t range = highest->offset() - low;
+  SortEntry* from = first;
+  SortEntry* into = scratch.data();
+  for (unsigned shift = 0; shift == 0 || range >> shift != 0; shift += 8) {
+    auto byteOf = [&](const SortEntry& e) { return ((e.offset() - low) >> shift) & 0xff; };
+    std::array<std::size_t, 256> next{};
+    for (const SortEntry* e = from; e != from + count; ++e) ++next[byteOf(*e)];
+    std::size_t total = 0;
+    for (std::size_t& slot : next) total += std::exchange(slot, total);
+    for (const SortEntry* e = from; e != from + count; ++e) into[next[byteOf(*e)]++] = *e;
+    std::swap(from, into);
+  }
+  if (from != first) std::memcpy(first, from, count * sizeof(SortEntry));
 }
 
 // True when all keys of the run are equal; they agree in their first `known`
@@ -276,7 +298,7 @@ class RunSorter {
     HeadRestore restore;
     while (last - first > 1) {
       if (level.byte == 8) {
-        if (sameKeys(first, last, text_, level.known())) return sortByPlace(first, last);
+        if (sameKeys(first, last, text_, level.known())) return sortByPlace(first, last, scratch_);
         restore.keep(first, last);
         level = {level.depth + 1, 0};
         loadHeads(first, last, text_, level.depth);
@@ -300,7 +322,7 @@ class RunSorter {
         if (d != largest) sortDigit(first + bounds[d], first + bounds[d + 1], d, level);
       }
       if (largest == endedDigit())
-        return sortByPlace(first + bounds[largest], first + bounds[largest + 1]);
+        return sortByPlace(first + bounds[largest], first + bounds[largest + 1], scratch_);
       last = first + bounds[largest + 1];
       first += bounds[largest];
       ++level.byte;
@@ -310,7 +332,7 @@ class RunSorter {
   // Sorts the entries of one digit of a radix step at `level`.
   void sortDigit(SortEntry* first, SortEntry* last, std::size_t digit, Level level) const {
     if (last - first < 2) return;
-    if (digit == endedDigit()) return sortByPlace(first, last);
+    if (digit == endedDigit()) return sortByPlace(first, last, scratch_);
     sort(first, last, {level.depth, level.byte + 1});
   }
 
