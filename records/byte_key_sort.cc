@@ -345,26 +345,31 @@ class RunSorter {
 
 // Sorts big runs with every step on all threads: the pass over the heads,
 // the loading of deeper heads, and a radix step that keeps the order within
-// a digit (counted and moved in parallel parts, by way of the scratch
-// space). The digits that are not big are collected while the big ones are
-// taken further, and are then sorted all at once, each on one thread, the
-// biggest first, so that no thread waits for another before the end.
+// a digit (counted and moved in parallel parts). A step moves a run from the
+// entries to the same places in the scratch space or back, so nothing is
+// copied back but the digits that end up in the scratch space. The digits
+// that are not big are collected while the big ones are taken further, and
+// are then sorted all at once, each on one thread, the biggest first, so that
+// no thread waits for another before the end.
 template <bool Reverse>
 class ParallelRunSorter {
  public:
+  // `base` and `scratch` hold `count` entries each.
   ParallelRunSorter(ThreadBudget budget, const char* text, SortEntry* base, SortEntry* scratch,
-                    std::size_t big)
-      : budget_(budget), text_(text), base_(base), scratch_(scratch), big_(big) {}
+                    std::ptrdiff_t count, std::size_t big)
+      : budget_(budget), text_(text), base_(base), scratch_(scratch), count_(count), big_(big) {}
 
   // Sorts a run of at least `big` entries.
   void sort(SortEntry* first, SortEntry* last) {
-    descend(first, last, {0, 0});
+    descend(first, last, {0, 0}, false);
     std::sort(pending_.begin(), pending_.end(),
               [](const Pending& a, const Pending& b) { return a.size() > b.size(); });
     parallelTasks(budget_, pending_.size(), [&](std::size_t task) {
       const Pending& run = pending_[task];
       RunSorter<Reverse> serial(text_, ThreadScratch::take(run.size()));
       serial.sortDigit(run.first, run.last, run.digit, run.level);
+      if (run.inScratch)
+        std::memcpy(counterpart(run.first, true), run.first, run.size() * sizeof(SortEntry));
     });
     // Inner runs first: an enclosing run puts back the heads they all had.
     for (auto restore = restores_.rbegin(); restore != restores_.rend(); ++restore) {
@@ -382,6 +387,7 @@ class ParallelRunSorter {
     SortEntry* last;
     std::size_t digit;
     Level level;
+    bool inScratch;
     std::size_t size() const { return static_cast<std::size_t>(last - first); }
   };
   // A run whose heads were all `head` before deeper ones were loaded.
@@ -391,13 +397,20 @@ class ParallelRunSorter {
     std::uint64_t head;
   };
 
-  // Takes a big run through radix steps, going on with its largest digit
-  // itself while that is big, so the recursion stays shallow.
-  void descend(SortEntry* first, SortEntry* last, Level level) {
+  // The same place in the other of the entries and the scratch space.
+  SortEntry* counterpart(SortEntry* entry, bool inScratch) const {
+    return inScratch ? base_ + (entry - scratch_) : scratch_ + (entry - base_);
+  }
+
+  // Takes a big run, in the scratch space or not, through radix steps, going
+  // on with its largest digit itself while that is big, so the recursion
+  // stays shallow.
+  void descend(SortEntry* first, SortEntry* last, Level level, bool inScratch) {
     bool reloaded = false;
     while (true) {
       if (level.byte == 8) {
-        if (!reloaded) restores_.push_back({first, last, first->head});
+        SortEntry* placeFirst = inScratch ? counterpart(first, true) : first;
+        if (!reloaded) restores_.push_back({placeFirst, placeFirst + (last - first), first->head});
         reloaded = true;
         level = {level.depth + 1, 0};
         inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
@@ -406,21 +419,26 @@ class ParallelRunSorter {
       }
       level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
-      Bounds bounds = group(first, last, DigitAt<Reverse>(level));
+      SortEntry* into = counterpart(first, inScratch);
+      Bounds bounds = group(first, last, into, DigitAt<Reverse>(level));
+      inScratch = !inScratch;
       auto size = [&](std::size_t d) { return bounds[d + 1] - bounds[d]; };
       std::size_t largest = largestDigit(bounds);
       bool goOn = size(largest) >= big_ && largest != RunSorter<Reverse>::endedDigit();
       for (std::size_t d = 0; d < Digits; ++d) {
-        if ((goOn && d == largest) || size(d) < 2) continue;
+        if ((goOn && d == largest) || size(d) == 0) continue;
+        SortEntry* digitFirst = into + bounds[d];
         if (size(d) >= big_ && d != RunSorter<Reverse>::endedDigit()) {
-          descend(first + bounds[d], first + bounds[d + 1], {level.depth, level.byte + 1});
-        } else {
-          pending_.push_back({first + bounds[d], first + bounds[d + 1], d, level});
+          descend(digitFirst, into + bounds[d + 1], {level.depth, level.byte + 1}, inScratch);
+        } else if (size(d) > 1) {
+          pending_.push_back({digitFirst, into + bounds[d + 1], d, level, inScratch});
+        } else if (inScratch) {
+          *counterpart(digitFirst, true) = *digitFirst;
         }
       }
       if (!goOn) return;
-      last = first + bounds[largest + 1];
-      first += bounds[largest];
+      first = into + bounds[largest];
+      last = into + bounds[largest + 1];
       ++level.byte;
     }
   }
@@ -447,9 +465,11 @@ class ParallelRunSorter {
     return all;
   }
 
-  // A radix step that keeps the order within each digit.
+  // A radix step that keeps the order within each digit, from [first, last)
+  // to `into`.
   template <class DigitOf>
-  Bounds group(SortEntry* first, SortEntry* last, DigitOf digitOf) const {
+  Bounds group(const SortEntry* first, const SortEntry* last, SortEntry* into,
+               DigitOf digitOf) const {
     std::size_t parts = budget_.threads();
     EvenSplit split{static_cast<std::size_t>(last - first), parts};
     std::vector<DigitCounts> next(parts);
@@ -469,13 +489,9 @@ class ParallelRunSorter {
       }
     }
     bounds[Digits] = total;
-    SortEntry* into = scratch_ + (first - base_);
     parallelTasks(budget_, parts, [&](std::size_t part) {
       DigitCounts slots = next[part];
       moveByDigit(first + split.begin(part), first + split.end(part), digitOf, slots, into);
-    });
-    inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
-      std::copy(into + (from - first), into + (to - first), from);
     });
     return bounds;
   }
@@ -484,6 +500,7 @@ class ParallelRunSorter {
   const char* text_;
   SortEntry* base_;
   SortEntry* scratch_;
+  std::ptrdiff_t count_;
   std::size_t big_;
   std::vector<Pending> pending_;
   std::vector<Restore> restores_;
@@ -508,9 +525,10 @@ void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* la
   std::size_t big = std::max(ParallelThreshold, count / (4 * budget.threads()));
   if (budget.threads() == 1 || count < big) return sortByteKeys(first, last, text, reverse);
   if (reverse) {
-    return ParallelRunSorter<true>(budget, text, first, scratch, big).sort(first, last);
+    return ParallelRunSorter<true>(budget, text, first, scratch, last - first, big)
+        .sort(first, last);
   }
-  ParallelRunSorter<false>(budget, text, first, scratch, big).sort(first, last);
+  ParallelRunSorter<false>(budget, text, first, scratch, last - first, big).sort(first, last);
 }
 
 }  // namespace vemra32
