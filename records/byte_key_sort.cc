@@ -241,6 +241,7 @@ class ThreadScratch {
     wanted = std::min(wanted, MaxEntries);
     thread_local ThreadScratch scratch;
     if (scratch.size_ < wanted) {
+      scratch.entries_.reset();  // the old room is given back before the new is asked for
       scratch.entries_ = tryAllocate<SortEntry>(wanted);
       scratch.size_ = scratch.entries_ ? wanted : 0;
     }
@@ -523,7 +524,9 @@ void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* la
                             const char* text, bool reverse, SortEntry* scratch) {
   auto count = static_cast<std::size_t>(last - first);
   std::size_t big = std::max(ParallelThreshold, count / (4 * budget.threads()));
-  if (budget.threads() == 1 || count < big) return sortByteKeys(first, last, text, reverse);
+  if (budget.threads() == 1 || count < big || scratch == nullptr) {
+    return sortByteKeys(first, last, text, reverse);
+  }
   if (reverse) {
     return ParallelRunSorter<true>(budget, text, first, scratch, last - first, big)
         .sort(first, last);

@@ -20,7 +20,8 @@ namespace vemra32 {
 void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reverse);
 
 // Sorts a big run on the threads of `budget`. `scratch` holds last - first
-// entries of room; its contents are left undefined.
+// entries of room, its contents are left undefined; without it (null) the run
+// is sorted on the calling thread.
 void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
                             const char* text, bool reverse, SortEntry* scratch);
 

@@ -8,6 +8,7 @@
 #include "platform/fatal.h"
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
+#include "platform/try_allocate.h"
 #include "records/bucket_sort.h"
 #include "records/byte_key_sort.h"
 #include "records/compare.h"
@@ -94,14 +95,18 @@ void sortAll(Entries& entries, const char* text, const Settings& settings, Threa
   auto sortSmall = [text, reverse](SortEntry* first, SortEntry* last) {
     sortByteKeys(first, last, text, reverse);
   };
-  Entries scratch;
+  // Room for the biggest bucket so far, which the sort can do without: a big
+  // bucket that cannot have it is sorted on one thread.
+  TriedArray<SortEntry> scratch;
+  std::size_t room = 0;
   auto sortBig = [&](SortEntry* first, SortEntry* last) {
     auto count = static_cast<std::size_t>(last - first);
-    if (scratch.size() < count) {
-      scratch = Entries();
-      scratch.resize(count);
+    if (room < count) {
+      scratch.reset();
+      scratch = tryAllocate<SortEntry>(count);
+      room = scratch ? count : 0;
     }
-    sortByteKeysInParallel(budget, first, last, text, reverse, scratch.data());
+    sortByteKeysInParallel(budget, first, last, text, reverse, scratch.get());
   };
   if (reverse) {
     return bucketSort(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{}, sortSmall,
