@@ -562,9 +562,10 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
   };
 }
 
-// A sanitizer reserves far more address space than these limits allow, and
-// Wine itself aborts under RLIMIT_AS, so these cases cannot be run against a
-// Windows program here.
+// A sanitizer reserves far more address space than these limits allow. Wine
+// itself aborts under RLIMIT_AS, and it accepts a job object's memory limit
+// without enforcing it (a 512 MiB commit succeeds under a 256 MiB limit), so
+// these cases cannot be run against a Windows program here.
 #if VEMRA32_SANITIZED
 #define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits do not leave room for ASan"
 #else
