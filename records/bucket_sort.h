@@ -22,24 +22,14 @@ namespace bucket_sort_detail {
 
 inline constexpr std::size_t Buckets = std::size_t{1} << 16;
 
-// Splits [0, count) into `parts` nearly equal ranges; part p is
-// [bound(p), bound(p + 1)).
-struct Split {
-  std::size_t count;
-  std::size_t parts;
-  std::size_t bound(std::size_t part) const {
-    return count / parts * part + std::min(part, count % parts);
-  }
-};
-
 // True when every neighbour pair satisfies `inOrder(previous, next)`.
 template <class Vector, class InOrder>
 bool allPairs(ThreadBudget budget, const Vector& entries, InOrder inOrder) {
-  Split split{entries.size(), budget.threads()};
+  EvenSplit split{entries.size(), budget.threads()};
   std::atomic<bool> holds{true};
   parallelTasks(budget, split.parts, [&](std::size_t part) {
-    std::size_t begin = std::max<std::size_t>(split.bound(part), 1);
-    std::size_t end = split.bound(part + 1);
+    std::size_t begin = std::max<std::size_t>(split.begin(part), 1);
+    std::size_t end = split.end(part);
     for (std::size_t i = begin; i < end; ++i) {
       if (!inOrder(entries[i - 1], entries[i])) {
         holds.store(false, std::memory_order_relaxed);

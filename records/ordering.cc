@@ -149,6 +149,8 @@ std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
 
 OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
                         ThreadBudget budget) {
+  // A sort entry holds 40-bit offsets: text beyond 1 TiB cannot be ordered,
+  // and the run ends as when memory is exhausted (status 255).
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   if (settings.virusList) dropDosPaths(text, records);
   if (settings.passwordKeys && !settings.numericKeys) {

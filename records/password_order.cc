@@ -10,6 +10,8 @@ namespace vemra32 {
 
 LineList orderByPasswordPrefix(std::string_view text, const LineList& lines,
                                const Settings& settings, ThreadBudget budget) {
+  // Positions are 32-bit: with 2^32 - 1 records or more the run ends as when
+  // memory is exhausted (status 255).
   if (lines.size() >= PasswordRecordLimit) exitMemoryExceeded();
   PasswordKeys keys{text, lines};
   RawVector<PasswordEntry> sorted = makePasswordEntries(text, lines, settings, budget);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/line_ref.h"
+#include "records/compare.h"
 
 namespace vemra32 {
 
@@ -57,17 +58,10 @@ inline std::uint64_t numericHead(std::int32_t value) {
   return static_cast<std::uint32_t>(value) ^ 0x80000000u;
 }
 
-// Byte order of the keys of two entries whose heads are equal.
+// Byte order of the keys of two entries whose heads are equal (so the keys
+// agree in their first eight bytes, as far as they reach).
 inline int compareTails(const SortEntry& a, const SortEntry& b, const char* text) {
-  std::uint32_t lengthA = a.keyLength();
-  std::uint32_t lengthB = b.keyLength();
-  std::uint32_t common = std::min(lengthA, lengthB);
-  if (common > 8) {
-    int order = std::memcmp(text + a.offset() + a.keyOffset() + 8,
-                            text + b.offset() + b.keyOffset() + 8, common - 8);
-    if (order != 0) return order;
-  }
-  return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
+  return compareBytesAfter(a.key(text), b.key(text), 8);
 }
 
 // Orders entries by byte key (descending when Reverse), equal keys by input
