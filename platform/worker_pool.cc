@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/os.h"
@@ -33,7 +34,12 @@ struct Job {
 // one.
 class Pool {
  public:
-  Pool() { os::shareOneHeap(); }
+  // Workers end before the process does: none is left waiting while the
+  // runtime tears down what it waits on.
+  Pool() {
+    os::shareOneHeap();
+    std::atexit([] { releaseWorkers(); });
+  }
 
   std::size_t workers() {
     std::lock_guard lock(mutex_);
