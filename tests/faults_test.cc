@@ -648,8 +648,8 @@ TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
 // Threads must not make a limit harder to meet: their stacks are small, they
 // keep no heaps of their own, and when memory runs out they are ended and the
 // allocation tried again. So under every limit a run on all CPUs ends as a
-// run on one CPU does, and 150 MiB is plenty for these 15 MB (a run peaks at
-// about 80 MB).
+// run on one CPU does, and 150 MiB is plenty for these 15 MB (a run's
+// resident peak is well under 100 MB).
 TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
   SKIP_UNDER_SANITIZER();
   std::vector<int> numbers(2000000);
