@@ -6,7 +6,9 @@
 // bytes, once per entry. Small runs are sorted by comparison.
 //
 // Order: byte key ascending (descending when `reverse`), equal keys by input
-// position (`place`), so the result is that of ByteKeyLess. Entries point into
+// position (`place`), so the result is that of ByteKeyLess; but entries whose
+// keys are equal and are all their whole lines (key offset 0) name lines of
+// the same bytes, and are left in any order among themselves. Entries point into
 // `text`, which the caller owns; heads are back as they were on return.
 #ifndef VEMRA32_RECORDS_BYTE_KEY_SORT_H_
 #define VEMRA32_RECORDS_BYTE_KEY_SORT_H_

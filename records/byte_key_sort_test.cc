@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/thread_budget.h"
@@ -25,18 +26,25 @@ struct Keys {
   std::string text;
   std::vector<SortEntry> entries;
 
-  void add(std::string_view key) {
-    LineRef line(text.size(), static_cast<std::uint32_t>(key.size()));
-    text += key;
-    entries.push_back({byteHead(key), placeOf(line, 0)});
+  // The line is `before` followed by the key.
+  void add(std::string_view key, std::string_view before = {}) {
+    LineRef line(text.size(), static_cast<std::uint32_t>(before.size() + key.size()));
+    text.append(before).append(key);
+    auto keyOffset = static_cast<std::uint32_t>(before.size());
+    entries.push_back({byteHead(key), placeOf(line, keyOffset)});
   }
 };
 
+// The lines in the order of `entries`. Equal keys that are whole lines are
+// lines of the same bytes, so only the position of a line whose key starts
+// later is part of the order.
 std::vector<std::string> listed(const Keys& keys, const std::vector<SortEntry>& entries) {
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const SortEntry& e : entries) {
-    lines.push_back(std::string(e.key(keys.text.data())) + " @" + std::to_string(e.offset()));
+    std::string line(e.line().in(keys.text));
+    if (e.keyOffset() != 0) line += " @" + std::to_string(e.offset());
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -143,9 +151,23 @@ TEST(SortByteKeys, TextLikeLinesInParallelForEveryThreadCount) {
 
 TEST(SortByteKeys, EqualKeysComeInInputOrderAlsoFromReversedInput) {
   // The entries arrive in descending position: the sort must put every run
-  // of equal keys back in input order.
-  static constexpr std::string_view Lines[] = {"  }", "", "  } x", "  } // end of namespace",
+  // of equal keys back in input order, where the lines differ before their
+  // keys (as with a later field for key) and also where their keys are whole
+  // lines among lines that are not.
+  static constexpr std::string_view Keys5[] = {"  }", "", "  } x", "  } // end of namespace",
                                                "  } // end of namespace"};
+  static constexpr std::string_view Before[] = {"a ", "b ", "", "c  "};
+  Keys keys;
+  for (int i = 0; i < 100000; ++i) keys.add(Keys5[i % 5], Before[i % 7 % 4]);
+  std::reverse(keys.entries.begin(), keys.entries.end());
+  expectBothDirections(keys);
+  expectBothDirections(keys, 4);
+}
+
+TEST(SortByteKeys, RepeatedWholeLinesComeOutAsTheSameBytes) {
+  // Equal keys that are their whole lines may stay in any order among
+  // themselves; the lines still come out grouped and in key order.
+  static constexpr std::string_view Lines[] = {"}", "", "#endif", "  return 0;", "}"};
   Keys keys;
   for (int i = 0; i < 100000; ++i) keys.add(Lines[i % 5]);
   std::reverse(keys.entries.begin(), keys.entries.end());
