@@ -23,17 +23,50 @@ struct Window {
   std::size_t byteOffset;  // within the batch
 };
 
+// Lines are measured in chunks of ChunkLines, in parallel, so that planning
+// a batch steps over whole chunks instead of reading every line's length.
+constexpr std::size_t ChunkLines = 256;
+
+// The bytes that lines [c * ChunkLines, (c + 1) * ChunkLines) take in the
+// output, for every chunk c (the last one may be shorter).
+std::vector<std::size_t> measureChunks(const OrderedLines& lines, std::size_t indent,
+                                       ThreadBudget budget) {
+  std::vector<std::size_t> chunks((lines.size() + ChunkLines - 1) / ChunkLines);
+  EvenSplit split{chunks.size(), std::min(chunks.size(), 4 * budget.threads())};
+  parallelTasks(budget, split.parts, [&](std::size_t part) {
+    for (std::size_t c = split.begin(part); c < split.end(part); ++c) {
+      std::size_t bytes = 0;
+      std::size_t stop = std::min(lines.size(), (c + 1) * ChunkLines);
+      for (std::size_t i = c * ChunkLines; i < stop; ++i) {
+        if (!lines.skipped(i)) bytes += indent + lines[i].length() + 2;
+      }
+      chunks[c] = bytes;
+    }
+  });
+  return chunks;
+}
+
 // Plans the batch that starts at line `first`: fills `windows` with its
 // windows and a closing bound (the first line after the batch and the
-// batch's size), and returns the batch's size in bytes.
-std::size_t planBatch(const OrderedLines& lines, std::size_t first, std::size_t indent,
-                      std::vector<Window>& windows) {
+// batch's size), and returns the batch's size in bytes. A batch ends at the
+// first line that brings it to BatchBytes, a window before the first line
+// that would start at WindowBytes or more into it; `chunks` (measureChunks)
+// only saves reading the lengths, the windows are the same without it.
+std::size_t planBatch(const OrderedLines& lines, const std::vector<std::size_t>& chunks,
+                      std::size_t first, std::size_t indent, std::vector<Window>& windows) {
   windows.clear();
   std::size_t bytes = 0;
   std::size_t windowStart = 0;
   std::size_t i = first;
   windows.push_back({i, 0});
   while (i < lines.size() && bytes < BatchBytes) {
+    // A whole chunk that ends below both bounds meets neither on any line.
+    if (i % ChunkLines == 0 &&
+        bytes + chunks[i / ChunkLines] < std::min(BatchBytes, windowStart + WindowBytes)) {
+      bytes += chunks[i / ChunkLines];
+      i = std::min(lines.size(), i + ChunkLines);
+      continue;
+    }
     if (bytes - windowStart >= WindowBytes) {
       windows.push_back({i, bytes});
       windowStart = bytes;
@@ -108,9 +141,10 @@ void writeLines(std::string_view text, const OrderedLines& lines, const Settings
   }
   RawVector<char> buffer;
   buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2 + SpillBytes);
+  std::vector<std::size_t> chunks = measureChunks(lines, indent.size(), budget);
   std::vector<Window> windows;
   for (std::size_t next = 0; next < lines.size() && !out.failed();) {
-    std::size_t bytes = planBatch(lines, next, indent.size(), windows);
+    std::size_t bytes = planBatch(lines, chunks, next, indent.size(), windows);
     parallelTasks(budget, windows.size() - 1, [&](std::size_t w) {
       char* at = buffer.data() + windows[w].byteOffset;
       const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond

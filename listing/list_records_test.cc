@@ -85,6 +85,37 @@ TEST(WriteLines, WritesEntriesInPlaceAndLeavesOutSkippedSteps) {
   }
 }
 
+// Keeps the size of every write.
+class RecordingSink : public ByteSink {
+ public:
+  int write(const char*, std::size_t size) override {
+    sizes.push_back(size);
+    return 0;
+  }
+  std::vector<std::size_t> sizes;
+};
+
+// A big listing goes out in one write per batch, and a batch ends with the
+// first line that brings it to 4 MiB (or with the last line).
+TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingFourMiB) {
+  constexpr std::size_t BatchBytes = std::size_t{1} << 22;
+  const LineSet set = lineSet(200'000);
+  for (std::int32_t virus : {0, 1}) {
+    SCOPED_TRACE("virus list " + std::to_string(virus));
+    std::vector<std::size_t> expected{0};
+    for (LineRef line : set.order) {
+      if (expected.back() >= BatchBytes) expected.push_back(0);
+      expected.back() += (virus ? 2 : 0) + line.length() + 2;
+    }
+    RecordingSink sink;
+    OutputStream out(sink, Buffering::None);
+    writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
+               ThreadBudget::forThisProcess(), out);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(sink.sizes, expected);
+  }
+}
+
 // Counts its calls and fails every one.
 class FailingSink : public ByteSink {
  public:
