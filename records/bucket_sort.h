@@ -51,8 +51,8 @@ std::size_t distributionTasks(ThreadBudget budget, std::size_t count) {
 
 // Groups `entries` by bucket in place, in bucket order (the order within a
 // bucket is not kept): by the top eight bits of the bucket on all threads,
-// then every such group by the low eight bits, big groups one after another
-// on all threads, the others many at once. Returns where each bucket starts
+// then every such group by the low eight bits, a group of most entries on
+// all threads, the others many at once. Returns where each bucket starts
 // (Buckets + 1 bounds).
 template <class Vector, class BucketOf>
 std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf) {
@@ -81,21 +81,29 @@ std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, Bucket
     for (std::size_t c = 0; c < Classes; ++c)
       starts[group * Classes + c] = groups[group] + bounds[c];
   };
-  const std::size_t big = std::max(count / (2 * budget.threads()), ParallelThreshold);
-  auto isBig = [&](std::size_t group) { return groups[group + 1] - groups[group] >= big; };
+  // Only a group of more than half the entries is split on all threads: the
+  // parallel distribution costs several times the processor time of one
+  // thread's, and a smaller group split on one thread, while the others are
+  // split beside it, hardly delays the end. The biggest groups are taken first.
+  auto sizeOf = [&](std::size_t group) { return groups[group + 1] - groups[group]; };
+  const std::size_t big = std::max(count / 2 + 1, ParallelThreshold);
+  std::array<std::size_t, Classes> order;
   for (std::size_t group = 0; group < Classes; ++group) {
-    if (isBig(group)) split(group, true);
+    order[group] = group;
+    if (sizeOf(group) >= big) split(group, true);
   }
-  parallelTasks(budget, Classes, [&](std::size_t group) {
-    if (!isBig(group)) split(group, false);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizeOf(a) > sizeOf(b); });
+  parallelTasks(budget, Classes, [&](std::size_t task) {
+    if (sizeOf(order[task]) < big) split(order[task], false);
   });
   return starts;
 }
 
-// Sorts every bucket of `entries`: big ones one after another, each on all
-// cores, then the rest many at a time: the heavy ones first, each a task of
-// its own and the biggest first, so that no thread is left with a heavy
-// bucket at the end; then the others in ranges of buckets.
+// Sorts every bucket of `entries`: big ones one after another, the biggest
+// first, each on all cores, then the rest many at a time: the heavy ones
+// first, each a task of its own and the biggest first, so that no thread is
+// left with a heavy bucket at the end; then the others in ranges of buckets.
 template <class Vector, class SortRange, class SortBig>
 void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::size_t>& starts,
                  SortRange sortRange, SortBig sortBig) {
@@ -106,13 +114,21 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
   auto sortBucket = [&](std::size_t bucket) {
     sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
   };
+  std::vector<std::size_t> bigBuckets;
   std::vector<std::size_t> heavyBuckets;
   for (std::size_t bucket = 0; bucket < Buckets; ++bucket) {
     if (size(bucket) >= big) {
-      sortBig(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
+      bigBuckets.push_back(bucket);
     } else if (size(bucket) >= heavy) {
       heavyBuckets.push_back(bucket);
     }
+  }
+  // The biggest first: room that sortBig keeps for the biggest so far is
+  // then taken once.
+  std::stable_sort(bigBuckets.begin(), bigBuckets.end(),
+                   [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+  for (std::size_t bucket : bigBuckets) {
+    sortBig(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
   }
   std::sort(heavyBuckets.begin(), heavyBuckets.end(),
             [&](std::size_t a, std::size_t b) { return size(a) > size(b); });

@@ -356,7 +356,8 @@ class RunSorter {
 // copied back but the digits that end up in the scratch space. The digits
 // that are not big are collected while the big ones are taken further, and
 // are then sorted all at once, each on one thread, the biggest first, so that
-// no thread waits for another before the end.
+// no thread waits for another before the end; a digit's places in the other
+// array are its scratch space.
 template <bool Reverse>
 class ParallelRunSorter {
  public:
@@ -372,10 +373,15 @@ class ParallelRunSorter {
               [](const Pending& a, const Pending& b) { return a.size() > b.size(); });
     parallelTasks(budget_, pending_.size(), [&](std::size_t task) {
       const Pending& run = pending_[task];
-      RunSorter<Reverse> serial(text_, ThreadScratch::take(run.size()));
-      serial.sortDigit(run.first, run.last, run.digit, run.level);
-      if (run.inScratch)
-        std::memcpy(counterpart(run.first, true), run.first, run.size() * sizeof(SortEntry));
+      // No other digit has the run's places in the other array.
+      SortEntry* first = run.first;
+      SortEntry* room = counterpart(run.first, run.inScratch);
+      if (run.inScratch) {
+        std::memcpy(room, first, run.size() * sizeof(SortEntry));
+        std::swap(first, room);
+      }
+      RunSorter<Reverse> serial(text_, {room, run.size()});
+      serial.sortDigit(first, first + run.size(), run.digit, run.level);
     });
     // Inner runs first: an enclosing run puts back the heads they all had.
     for (auto restore = restores_.rbegin(); restore != restores_.rend(); ++restore) {
