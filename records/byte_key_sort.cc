@@ -149,12 +149,11 @@ Level skipShared(Level level, const Spread& spread) {
   return level;
 }
 
-// Groups the run by digit in place (not keeping the order within a digit);
-// bounds[d] is where digit d begins.
-template <class DigitOf>
-void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds) {
-  std::array<std::size_t, Digits> next{};
-  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
+using DigitCounts = std::array<std::size_t, Digits>;
+
+// Turns the number of entries of every digit, in `next`, into where each
+// digit begins, in both `next` and `bounds`; bounds[Digits] is the total.
+void placeDigits(DigitCounts& next, Bounds& bounds) {
   std::size_t total = 0;
   for (std::size_t d = 0; d < Digits; ++d) {
     bounds[d] = total;
@@ -162,6 +161,15 @@ void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bo
     next[d] = bounds[d];
   }
   bounds[Digits] = total;
+}
+
+// Groups the run by digit in place (not keeping the order within a digit);
+// bounds[d] is where digit d begins.
+template <class DigitOf>
+void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds) {
+  DigitCounts next{};
+  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
+  placeDigits(next, bounds);
   for (std::size_t d = 0; d < Digits; ++d) {
     while (next[d] < bounds[d + 1]) {
       SortEntry moving = first[next[d]];
@@ -172,8 +180,6 @@ void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bo
     }
   }
 }
-
-using DigitCounts = std::array<std::size_t, Digits>;
 
 // Skewed runs, where most entries share one digit, are the common case: four
 // neighbours of one digit are counted, and moved, with one update of its
@@ -223,15 +229,9 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
                  SortEntry* scratch) {
   DigitCounts next{};
   countDigits(first, last, digitOf, next);
-  std::size_t total = 0;
-  for (std::size_t d = 0; d < Digits; ++d) {
-    bounds[d] = total;
-    total += next[d];
-    next[d] = bounds[d];
-  }
-  bounds[Digits] = total;
+  placeDigits(next, bounds);
   moveByDigit(first, last, digitOf, next, scratch);
-  std::memcpy(first, scratch, total * sizeof(SortEntry));
+  std::memcpy(first, scratch, bounds[Digits] * sizeof(SortEntry));
 }
 
 // Room for the radix steps of the calling thread, kept for its next runs, at
