@@ -13,6 +13,7 @@
 #include "platform/parallel.h"
 #include "platform/try_allocate.h"
 #include "records/compare.h"
+#include "records/in_place_distribution.h"
 
 namespace vemra32 {
 namespace {
@@ -167,18 +168,7 @@ void placeDigits(DigitCounts& next, Bounds& bounds) {
 // bounds[d] is where digit d begins.
 template <class DigitOf>
 void groupInPlace(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bounds) {
-  DigitCounts next{};
-  for (const SortEntry* e = first; e != last; ++e) ++next[digitOf(*e)];
-  placeDigits(next, bounds);
-  for (std::size_t d = 0; d < Digits; ++d) {
-    while (next[d] < bounds[d + 1]) {
-      SortEntry moving = first[next[d]];
-      for (unsigned to = digitOf(moving); to != d; to = digitOf(moving)) {
-        std::swap(moving, first[next[to]++]);
-      }
-      first[next[d]++] = moving;
-    }
-  }
+  flagSort<Digits>(first, static_cast<std::size_t>(last - first), digitOf, bounds.data());
 }
 
 // Skewed runs, where most entries share one digit, are the common case: four

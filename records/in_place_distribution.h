@@ -30,21 +30,22 @@ namespace vemra32 {
 
 inline constexpr std::size_t DistributionClasses = 256;
 
-// `bounds` has DistributionClasses + 1 places, positions relative to `data`.
-template <class Entry, class ClassOf>
+// `bounds` has Classes + 1 places, positions relative to `data`; classOf
+// gives 0 to Classes - 1.
+template <std::size_t Classes = DistributionClasses, class Entry, class ClassOf>
 void flagSort(Entry* data, std::size_t count, ClassOf classOf, std::size_t* bounds) {
-  std::array<std::size_t, DistributionClasses> next{};
+  std::array<std::size_t, Classes> next{};
   for (std::size_t i = 0; i < count; ++i) ++next[classOf(data[i])];
   std::size_t total = 0;
-  for (std::size_t c = 0; c < DistributionClasses; ++c) {
+  for (std::size_t c = 0; c < Classes; ++c) {
     bounds[c] = total;
     total += next[c];
     next[c] = bounds[c];
   }
-  bounds[DistributionClasses] = total;
+  bounds[Classes] = total;
   // Every entry not yet in place is swapped into the next free place of its
   // class until the one in hand belongs where it was taken from.
-  for (std::size_t c = 0; c < DistributionClasses; ++c) {
+  for (std::size_t c = 0; c < Classes; ++c) {
     while (next[c] < bounds[c + 1]) {
       Entry entry = data[next[c]];
       for (std::size_t target = classOf(entry); target != c; target = classOf(entry)) {
