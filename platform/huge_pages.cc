@@ -6,7 +6,7 @@
 
 namespace vemra32 {
 
-void preferHugePages(const void* data, std::size_t size) {
+void preferHugePages(void* data, std::size_t size) {
   const std::uintptr_t page = os::pageSize();
   auto start = reinterpret_cast<std::uintptr_t>(data);
   std::uintptr_t begin = (start + page - 1) & ~(page - 1);

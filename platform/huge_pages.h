@@ -15,7 +15,7 @@ inline constexpr std::size_t HugePageHintBytes = std::size_t{1} << 22;
 // Gives the hint for the whole pages inside [data, data + size). A mapping
 // that starts and ends on page boundaries keeps one set of flags, so it can
 // still grow with mremap.
-void preferHugePages(const void* data, std::size_t size);
+void preferHugePages(void* data, std::size_t size);
 
 }  // namespace vemra32
 

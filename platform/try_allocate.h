@@ -13,7 +13,12 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/huge_pages.h"
+
 namespace vemra32 {
+
+// Room of this size or more is offered huge pages.
+inline constexpr std::size_t HugePageRoomBytes = std::size_t{2} << 20;
 
 struct FreeMemory {
   void operator()(void* block) const { std::free(block); }
@@ -28,7 +33,10 @@ template <class T>
 TriedArray<T> tryAllocate(std::size_t count) {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   if (count > SIZE_MAX / sizeof(T)) return nullptr;
-  return TriedArray<T>(static_cast<T*>(std::malloc(count * sizeof(T))));
+  const std::size_t bytes = count * sizeof(T);
+  void* room = std::malloc(bytes);
+  if (room != nullptr && bytes >= HugePageRoomBytes) preferHugePages(room, bytes);
+  return TriedArray<T>(static_cast<T*>(room));
 }
 
 }  // namespace vemra32

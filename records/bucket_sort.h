@@ -146,17 +146,17 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
 }  // namespace bucket_sort_detail
 
 // Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
-// entry of a lower bucketOf (0 to 65535) always comes first. sortRange(first, last) sorts the
-// entries of one small bucket (pointers) into the order of `less` on the calling thread;
-// sortBig(first, last) does so for a big bucket, on all threads of `budget`. The entries of a
-// bucket come to them in no particular order.
-template <class Vector, class Less, class BucketOf, class SortRange, class SortBig>
-void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
-                SortRange sortRange, SortBig sortBig) {
+// entry of a lower bucketOf (0 to 65535) always comes first. sortAllBuckets(starts) sorts every
+// bucket b, [starts[b], starts[b + 1]), into the order of `less`; the entries of a bucket come to
+// it in no particular order.
+template <class Vector, class Less, class BucketOf, class SortAllBuckets>
+void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
+                    SortAllBuckets sortAllBuckets) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
   if (entries.size() < ParallelThreshold) {
-    sortRange(entries.data(), entries.data() + entries.size());
+    const std::vector<std::size_t> all{0, entries.size()};
+    sortAllBuckets(all);
     return;
   }
   if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
@@ -167,8 +167,18 @@ void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucket
     });
     return;
   }
-  std::vector<std::size_t> starts = distribute(budget, entries, bucketOf);
-  sortBuckets(budget, entries, starts, sortRange, sortBig);
+  sortAllBuckets(distribute(budget, entries, bucketOf));
+}
+
+// As above, where sortRange(first, last) sorts the entries of one small bucket (pointers) on the
+// calling thread, and sortBig(first, last) those of a big bucket on all threads of `budget`.
+template <class Vector, class Less, class BucketOf, class SortRange, class SortBig>
+void bucketSort(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
+                SortRange sortRange, SortBig sortBig) {
+  bucketSortWith(budget, entries, less, bucketOf, [&](const std::vector<std::size_t>& starts) {
+    if (starts.size() == 2) return sortRange(entries.data(), entries.data() + entries.size());
+    bucket_sort_detail::sortBuckets(budget, entries, starts, sortRange, sortBig);
+  });
 }
 
 // As above, with std::sort by `less` for the small buckets and parallelSort for the big ones.

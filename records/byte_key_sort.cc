@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/parallel.h"
+#include "platform/task_queue.h"
 #include "platform/try_allocate.h"
 #include "records/compare.h"
 #include "records/in_place_distribution.h"
@@ -112,18 +113,6 @@ bool sameKeys(const SortEntry* first, const SortEntry* last, const char* text,
   });
 }
 
-// Loads the heads of a run whose keys agree in their first 8 * depth bytes
-// with the eight key bytes that follow.
-void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
-  constexpr std::ptrdiff_t Ahead = 8;  // the key bytes are asked for this many entries early
-  const std::size_t skip = std::size_t{8} * depth;
-  for (SortEntry* e = first; e != last; ++e) {
-    if (last - e > Ahead)
-      __builtin_prefetch(text + e[Ahead].offset() + e[Ahead].keyOffset() + skip);
-    e->head = byteHead(e->key(text).substr(skip));
-  }
-}
-
 // What one pass over a run finds: the head bits in which some entry differs
 // from the first, and the shortest key.
 struct Spread {
@@ -138,6 +127,25 @@ struct Spread {
     shortest = std::min(shortest, other.shortest);
   }
 };
+
+// Loads the heads of a run whose keys agree in their first 8 * depth bytes
+// with the eight key bytes that follow.
+void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
+  constexpr std::ptrdiff_t Ahead = 8;  // the key bytes are asked for this many entries early
+  const std::size_t skip = std::size_t{8} * depth;
+  for (SortEntry* e = first; e != last; ++e) {
+    if (last - e > Ahead)
+      __builtin_prefetch(text + e[Ahead].offset() + e[Ahead].keyOffset() + skip);
+    e->head = byteHead(e->key(text).substr(skip));
+  }
+}
+
+// The spread of a run, from one pass over it.
+Spread spreadOf(const SortEntry* first, const SortEntry* last) {
+  Spread spread;
+  for (const SortEntry* e = first; e != last; ++e) spread.add(*first, *e);
+  return spread;
+}
 
 // Moves `level` past the head bytes in which all keys of the run agree and
 // that no key ends in.
@@ -230,9 +238,14 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 class ThreadScratch {
  public:
   static constexpr std::size_t MaxEntries = std::size_t{1} << 20;
+  static constexpr std::size_t HugeFrom = std::size_t{1} << 15;
+  static constexpr std::size_t HugeEntries = (std::size_t{4} << 20) / sizeof(SortEntry);
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
+    // Room that is not small is made big enough for huge pages, which are
+    // faulted in at a fraction of the cost, and for the bigger runs to come.
+    if (wanted >= HugeFrom) wanted = std::max(wanted, HugeEntries);
     wanted = std::min(wanted, MaxEntries);
     thread_local ThreadScratch scratch;
     if (scratch.size_ < wanted) {
@@ -257,51 +270,86 @@ std::size_t largestDigit(const Bounds& bounds) {
   return largest;
 }
 
-// Puts the heads of a run back to the value they all had before the run
-// loaded deeper ones, when it goes out of scope.
+// The head that the entries of a run had before deeper heads were loaded
+// into them, which they get back when the run is sorted; none while the run
+// has loaded none.
+struct HeadBack {
+  std::uint64_t head = 0;
+  bool due = false;
+  void apply(SortEntry* first, SortEntry* last) const {
+    if (!due) return;
+    for (SortEntry* e = first; e != last; ++e) e->head = head;
+  }
+};
+
+// Gives the run that a sort still holds its heads back when the sort
+// returns. The sort narrows [first, last) to the part it goes on with; the
+// parts it hands on give their heads back themselves.
 class HeadRestore {
  public:
-  HeadRestore() = default;
+  HeadRestore(SortEntry*& first, SortEntry*& last, HeadBack back)
+      : first_(first), last_(last), back_(back) {}
   HeadRestore(const HeadRestore&) = delete;
   HeadRestore& operator=(const HeadRestore&) = delete;
-  ~HeadRestore() {
-    for (SortEntry* e = first_; e != last_; ++e) e->head = head_;
-  }
-  // Remembers the run and its common head, unless an enclosing run is
+  ~HeadRestore() { back_.apply(first_, last_); }
+
+  // Remembers the common head of the run, unless an enclosing run's is
   // remembered already.
-  void keep(SortEntry* first, SortEntry* last) {
-    if (first_ != nullptr) return;
-    first_ = first;
-    last_ = last;
-    head_ = first->head;
+  void keep() {
+    if (!back_.due) back_ = {first_->head, true};
   }
+  HeadBack back() const { return back_; }
 
  private:
-  SortEntry* first_ = nullptr;
-  SortEntry* last_ = nullptr;
-  std::uint64_t head_ = 0;
+  SortEntry*& first_;
+  SortEntry*& last_;
+  HeadBack back_;
 };
+
+// A run left for a thread of its own: a digit of a radix step at `level`;
+// or, where `buckets` is not null, the buckets [bucket, bucketEnd) whose
+// entries begin at `first`. A digit whose `home` is not null is in the
+// wrong array: it is moved home first, and its old place is its scratch
+// space. A digit may have `scratch` of its own, room for its size.
+struct RunTask {
+  SortEntry* first;
+  SortEntry* last;
+  std::size_t digit;
+  Level level;
+  HeadBack back;
+  SortEntry* home = nullptr;
+  SortEntry* scratch = nullptr;
+  const std::size_t* buckets = nullptr;
+  std::size_t bucket = 0;
+  std::size_t bucketEnd = 0;
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+};
+
+using RunQueue = TaskQueue<RunTask>;
 
 template <bool Reverse>
 class RunSorter {
  public:
-  // `scratch` is room for the radix steps of runs up to its size.
-  RunSorter(const char* text, std::span<SortEntry> scratch) : text_(text), scratch_(scratch) {}
+  // `scratch` is room for the radix steps of runs up to its size. Digits of
+  // at least `handOn` entries go to `queue` (where not null) for any thread
+  // to sort.
+  RunSorter(const char* text, std::span<SortEntry> scratch, RunQueue* queue = nullptr,
+            std::size_t handOn = SIZE_MAX)
+      : text_(text), scratch_(scratch), queue_(queue), handOn_(handOn) {}
 
-  // Sorts a run at `level`. Recurses into all digits but the largest, which
-  // it goes on with itself, so the recursion is at most log2(size) deep.
-  void sort(SortEntry* first, SortEntry* last, Level level) const {
-    HeadRestore restore;
+  // Sorts a run at `level`, and gives it `back` its heads. Recurses into all
+  // digits but the largest, which it goes on with itself, so the recursion
+  // is at most log2(size) deep.
+  void sort(SortEntry* first, SortEntry* last, Level level, HeadBack back = {}) const {
+    HeadRestore restore(first, last, back);
     while (last - first > 1) {
       if (level.byte == 8) {
         if (sameKeys(first, last, text_, level.known())) return sortByPlace(first, last, scratch_);
-        restore.keep(first, last);
+        restore.keep();
         level = {level.depth + 1, 0};
         loadHeads(first, last, text_, level.depth);
       }
-      Spread spread;
-      for (const SortEntry* e = first; e != last; ++e) spread.add(*first, *e);
-      level = skipShared(level, spread);
+      level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
       if (last - first <= static_cast<std::ptrdiff_t>(SmallRun)) {
         std::sort(first, last, RunLess<Reverse>{text_, level.known()});
@@ -315,21 +363,29 @@ class RunSorter {
       }
       std::size_t largest = largestDigit(bounds);
       for (std::size_t d = 0; d < Digits; ++d) {
-        if (d != largest) sortDigit(first + bounds[d], first + bounds[d + 1], d, level);
+        if (d == largest) continue;
+        RunTask digit{first + bounds[d], first + bounds[d + 1], d, level, restore.back()};
+        if (queue_ != nullptr && digit.size() >= handOn_) {
+          queue_->add(digit);
+        } else {
+          sortDigit(digit);
+        }
       }
-      if (largest == endedDigit())
-        return sortByPlace(first + bounds[largest], first + bounds[largest + 1], scratch_);
       last = first + bounds[largest + 1];
       first += bounds[largest];
+      if (largest == endedDigit()) return sortByPlace(first, last, scratch_);
       ++level.byte;
     }
   }
 
-  // Sorts the entries of one digit of a radix step at `level`.
-  void sortDigit(SortEntry* first, SortEntry* last, std::size_t digit, Level level) const {
-    if (last - first < 2) return;
-    if (digit == endedDigit()) return sortByPlace(first, last, scratch_);
-    sort(first, last, {level.depth, level.byte + 1});
+  // Sorts the entries of one digit of a radix step, and gives them their
+  // heads back.
+  void sortDigit(const RunTask& digit) const {
+    if (digit.size() >= 2 && digit.digit != endedDigit()) {
+      return sort(digit.first, digit.last, {digit.level.depth, digit.level.byte + 1}, digit.back);
+    }
+    if (digit.size() >= 2) sortByPlace(digit.first, digit.last, scratch_);
+    digit.back.apply(digit.first, digit.last);
   }
 
   static constexpr std::size_t endedDigit() { return Reverse ? Digits - 1 : 0; }
@@ -337,105 +393,57 @@ class RunSorter {
  private:
   const char* text_;
   std::span<SortEntry> scratch_;
+  RunQueue* queue_;
+  std::size_t handOn_;
 };
 
-// Sorts big runs with every step on all threads: the pass over the heads,
-// the loading of deeper heads, and a radix step that keeps the order within
-// a digit (counted and moved in parallel parts). A step moves a run from the
-// entries to the same places in the scratch space or back, so nothing is
-// copied back but the digits that end up in the scratch space. The digits
-// that are not big are collected while the big ones are taken further, and
-// are then sorted all at once, each on one thread, the biggest first, so that
-// no thread waits for another before the end; a digit's places in the other
-// array are its scratch space.
+// Takes a big run through radix steps whose passes are loops shared with
+// the threads that are idle: the pass over the heads, the loading of deeper
+// heads, and a radix step that keeps the order within a digit (counted and
+// moved in parts). A step moves a run from the entries to the same places in
+// `room` or back. Digits that are big are taken further the same way; the
+// others go to the queue, each with its places in the other array for
+// scratch space.
 template <bool Reverse>
-class ParallelRunSorter {
+class SharedRunSorter {
  public:
-  // `base` and `scratch` hold `count` entries each.
-  ParallelRunSorter(ThreadBudget budget, const char* text, SortEntry* base, SortEntry* scratch,
-                    std::ptrdiff_t count, std::size_t big)
-      : budget_(budget), text_(text), base_(base), scratch_(scratch), count_(count), big_(big) {}
+  // `room` holds as many entries as the run, from `base` on, that it sorts.
+  SharedRunSorter(RunQueue& queue, const char* text, SortEntry* base, SortEntry* room,
+                  std::size_t big, std::size_t parts)
+      : queue_(queue), text_(text), base_(base), room_(room), big_(big), parts_(parts) {}
 
-  // Sorts a run of at least `big` entries.
-  void sort(SortEntry* first, SortEntry* last) {
-    descend(first, last, {0, 0}, false);
-    std::sort(pending_.begin(), pending_.end(),
-              [](const Pending& a, const Pending& b) { return a.size() > b.size(); });
-    parallelTasks(budget_, pending_.size(), [&](std::size_t task) {
-      const Pending& run = pending_[task];
-      // No other digit has the run's places in the other array.
-      SortEntry* first = run.first;
-      SortEntry* room = counterpart(run.first, run.inScratch);
-      if (run.inScratch) {
-        std::memcpy(room, first, run.size() * sizeof(SortEntry));
-        std::swap(first, room);
-      }
-      RunSorter<Reverse> serial(text_, {room, run.size()});
-      serial.sortDigit(first, first + run.size(), run.digit, run.level);
-    });
-    // Inner runs first: an enclosing run puts back the heads they all had.
-    for (auto restore = restores_.rbegin(); restore != restores_.rend(); ++restore) {
-      std::uint64_t head = restore->head;
-      inParallel(restore->first, restore->last, [head](SortEntry* from, SortEntry* to) {
-        for (SortEntry* e = from; e != to; ++e) e->head = head;
-      });
-    }
-  }
+  void sort(SortEntry* first, SortEntry* last) { descend(first, last, {0, 0}, false, {}); }
 
  private:
-  // A digit of a radix step, left to be sorted on one thread.
-  struct Pending {
-    SortEntry* first;
-    SortEntry* last;
-    std::size_t digit;
-    Level level;
-    bool inScratch;
-    std::size_t size() const { return static_cast<std::size_t>(last - first); }
-  };
-  // A run whose heads were all `head` before deeper ones were loaded.
-  struct Restore {
-    SortEntry* first;
-    SortEntry* last;
-    std::uint64_t head;
-  };
-
-  // The same place in the other of the entries and the scratch space.
-  SortEntry* counterpart(SortEntry* entry, bool inScratch) const {
-    return inScratch ? base_ + (entry - scratch_) : scratch_ + (entry - base_);
+  SortEntry* counterpart(SortEntry* entry, bool inRoom) const {
+    return inRoom ? base_ + (entry - room_) : room_ + (entry - base_);
   }
 
-  // Takes a big run, in the scratch space or not, through radix steps, going
-  // on with its largest digit itself while that is big, so the recursion
-  // stays shallow.
-  void descend(SortEntry* first, SortEntry* last, Level level, bool inScratch) {
-    bool reloaded = false;
+  void descend(SortEntry* first, SortEntry* last, Level level, bool inRoom, HeadBack back) {
     while (true) {
       if (level.byte == 8) {
-        SortEntry* placeFirst = inScratch ? counterpart(first, true) : first;
-        if (!reloaded) restores_.push_back({placeFirst, placeFirst + (last - first), first->head});
-        reloaded = true;
+        if (!back.due) back = {first->head, true};
         level = {level.depth + 1, 0};
-        inParallel(first, last, [&](SortEntry* from, SortEntry* to) {
-          loadHeads(from, to, text_, level.depth);
-        });
+        inParts(first, last,
+                [&](SortEntry* from, SortEntry* to) { loadHeads(from, to, text_, level.depth); });
       }
       level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
-      SortEntry* into = counterpart(first, inScratch);
+      SortEntry* into = counterpart(first, inRoom);
       Bounds bounds = group(first, last, into, DigitAt<Reverse>(level));
-      inScratch = !inScratch;
+      inRoom = !inRoom;
       auto size = [&](std::size_t d) { return bounds[d + 1] - bounds[d]; };
+      const std::size_t ended = RunSorter<Reverse>::endedDigit();
       std::size_t largest = largestDigit(bounds);
-      bool goOn = size(largest) >= big_ && largest != RunSorter<Reverse>::endedDigit();
+      bool goOn = size(largest) >= big_ && largest != ended;
       for (std::size_t d = 0; d < Digits; ++d) {
         if ((goOn && d == largest) || size(d) == 0) continue;
         SortEntry* digitFirst = into + bounds[d];
-        if (size(d) >= big_ && d != RunSorter<Reverse>::endedDigit()) {
-          descend(digitFirst, into + bounds[d + 1], {level.depth, level.byte + 1}, inScratch);
-        } else if (size(d) > 1) {
-          pending_.push_back({digitFirst, into + bounds[d + 1], d, level, inScratch});
-        } else if (inScratch) {
-          *counterpart(digitFirst, true) = *digitFirst;
+        SortEntry* digitLast = into + bounds[d + 1];
+        if (size(d) >= big_ && d != ended) {
+          descend(digitFirst, digitLast, {level.depth, level.byte + 1}, inRoom, back);
+        } else {
+          handOn({digitFirst, digitLast, d, level, back}, inRoom);
         }
       }
       if (!goOn) return;
@@ -445,17 +453,28 @@ class ParallelRunSorter {
     }
   }
 
-  template <class Body>
-  void inParallel(SortEntry* first, SortEntry* last, Body body) const {
-    parallelRanges(budget_, static_cast<std::size_t>(last - first), 4096,
-                   [&](std::size_t begin, std::size_t end) { body(first + begin, first + end); });
+  void handOn(RunTask digit, bool inRoom) {
+    SortEntry* other = counterpart(digit.first, inRoom);
+    if (digit.size() == 1) {
+      if (inRoom) *other = *digit.first;
+      return digit.back.apply(inRoom ? other : digit.first, (inRoom ? other : digit.first) + 1);
+    }
+    (inRoom ? digit.home : digit.scratch) = other;
+    queue_.add(digit);
   }
 
-  Spread spreadOf(const SortEntry* first, const SortEntry* last) const {
-    std::size_t parts = budget_.threads();
-    std::vector<Spread> spreads(parts);
-    EvenSplit split{static_cast<std::size_t>(last - first), parts};
-    parallelTasks(budget_, parts, [&](std::size_t part) {
+  template <class Body>
+  void inParts(SortEntry* first, SortEntry* last, Body body) {
+    EvenSplit split{static_cast<std::size_t>(last - first), parts_};
+    queue_.shareLoop(parts_, [&](std::size_t part) {
+      body(first + split.begin(part), first + split.end(part));
+    });
+  }
+
+  Spread spreadOf(SortEntry* first, SortEntry* last) {
+    std::array<Spread, MaxParts> spreads;
+    EvenSplit split{static_cast<std::size_t>(last - first), parts_};
+    queue_.shareLoop(parts_, [&](std::size_t part) {
       Spread spread;
       for (const SortEntry* e = first + split.begin(part); e != first + split.end(part); ++e) {
         spread.add(*first, *e);
@@ -463,50 +482,132 @@ class ParallelRunSorter {
       spreads[part] = spread;
     });
     Spread all;
-    for (const Spread& spread : spreads) all.add(spread);
+    for (std::size_t part = 0; part < parts_; ++part) all.add(spreads[part]);
     return all;
   }
 
   // A radix step that keeps the order within each digit, from [first, last)
   // to `into`.
   template <class DigitOf>
-  Bounds group(const SortEntry* first, const SortEntry* last, SortEntry* into,
-               DigitOf digitOf) const {
-    std::size_t parts = budget_.threads();
-    EvenSplit split{static_cast<std::size_t>(last - first), parts};
-    std::vector<DigitCounts> next(parts);
-    parallelTasks(budget_, parts, [&](std::size_t part) {
-      DigitCounts counts{};
-      countDigits(first + split.begin(part), first + split.end(part), digitOf, counts);
-      next[part] = counts;
+  Bounds group(const SortEntry* first, const SortEntry* last, SortEntry* into, DigitOf digitOf) {
+    EvenSplit split{static_cast<std::size_t>(last - first), parts_};
+    std::array<DigitCounts, MaxParts> next;
+    queue_.shareLoop(parts_, [&](std::size_t part) {
+      next[part] = {};
+      countDigits(first + split.begin(part), first + split.end(part), digitOf, next[part]);
     });
     Bounds bounds;
     std::size_t total = 0;
     for (std::size_t d = 0; d < Digits; ++d) {
       bounds[d] = total;
-      for (std::size_t part = 0; part < parts; ++part) {
+      for (std::size_t part = 0; part < parts_; ++part) {
         std::size_t size = next[part][d];
         next[part][d] = total;
         total += size;
       }
     }
     bounds[Digits] = total;
-    parallelTasks(budget_, parts, [&](std::size_t part) {
-      DigitCounts slots = next[part];
-      moveByDigit(first + split.begin(part), first + split.end(part), digitOf, slots, into);
+    queue_.shareLoop(parts_, [&](std::size_t part) {
+      moveByDigit(first + split.begin(part), first + split.end(part), digitOf, next[part], into);
     });
     return bounds;
   }
 
-  ThreadBudget budget_;
+ public:
+  // The most parts a shared pass is cut into.
+  static constexpr std::size_t MaxParts = 16;
+
+ private:
+  RunQueue& queue_;
   const char* text_;
   SortEntry* base_;
-  SortEntry* scratch_;
-  std::ptrdiff_t count_;
+  SortEntry* room_;
   std::size_t big_;
-  std::vector<Pending> pending_;
-  std::vector<Restore> restores_;
+  std::size_t parts_;
 };
+
+// Buckets of at least this many entries are tasks of their own; smaller ones
+// are taken in ranges of buckets.
+constexpr std::size_t OwnTask = 1024;
+
+// Sorts the buckets of `entries`, bucket b being [starts[b], starts[b + 1]),
+// as tasks on the threads of `budget`: each bucket big enough a task, the
+// others in ranges; a task that groups a run by a digit hands on the digits
+// big enough to be worth another thread. No step waits for all threads, so
+// a thread is idle only when no work is left that is not being done.
+template <bool Reverse>
+void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::size_t> starts,
+                 const char* text) {
+  const std::size_t buckets = starts.size() - 1;
+  const std::size_t count = starts[buckets];
+  const std::size_t threads = budget.threads();
+  const bool oneThread = threads == 1;
+  const std::size_t handOn =
+      oneThread ? SIZE_MAX : std::max<std::size_t>(4096, count / (8 * threads));
+  const std::size_t big = std::max(ParallelThreshold, count / (4 * threads));
+  const std::size_t rangeSize = std::max<std::size_t>(64, buckets / (8 * threads) + 1);
+  auto size = [&](std::size_t b) { return starts[b + 1] - starts[b]; };
+  // Big buckets have their radix steps shared, by way of room beside them;
+  // without it they are sorted as the others.
+  std::size_t bigEntries = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    if (size(b) >= big) bigEntries += size(b);
+  }
+  TriedArray<SortEntry> room;
+  if (!oneThread && bigEntries != 0) room = tryAllocate<SortEntry>(bigEntries);
+  std::vector<SortEntry*> roomOf(room ? buckets : 0, nullptr);
+  for (std::size_t b = 0, used = 0; b < roomOf.size(); ++b) {
+    if (size(b) >= big) roomOf[b] = room.get() + std::exchange(used, used + size(b));
+  }
+  auto bucketTask = [&](std::size_t begin, std::size_t end) {
+    return RunTask{entries + starts[begin],
+                   entries + starts[end],
+                   Digits,
+                   {0, 0},
+                   {},
+                   nullptr,
+                   nullptr,
+                   starts.data(),
+                   begin,
+                   end};
+  };
+  RunQueue queue(count / std::min(handOn, big) + buckets / rangeSize + 2);
+  std::size_t rangeBegin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    if (size(b) < OwnTask && b + 1 - rangeBegin < rangeSize) continue;
+    if (size(b) >= OwnTask) {
+      if (rangeBegin != b) queue.add(bucketTask(rangeBegin, b));
+      queue.add(bucketTask(b, b + 1));
+    } else {
+      queue.add(bucketTask(rangeBegin, b + 1));
+    }
+    rangeBegin = b + 1;
+  }
+  if (rangeBegin != buckets) queue.add(bucketTask(rangeBegin, buckets));
+  const std::size_t parts = std::min(threads, SharedRunSorter<Reverse>::MaxParts);
+  queue.run(budget, [&](const RunTask& task) {
+    if (task.buckets == nullptr) {
+      RunTask digit = task;
+      if (digit.home != nullptr) {
+        std::memcpy(digit.home, digit.first, digit.size() * sizeof(SortEntry));
+        digit.scratch = std::exchange(digit.first, digit.home);
+        digit.last = digit.first + task.size();
+      }
+      std::span<SortEntry> scratch = digit.scratch != nullptr
+                                         ? std::span<SortEntry>(digit.scratch, digit.size())
+                                         : ThreadScratch::take(digit.size());
+      return RunSorter<Reverse>(text, scratch, &queue, handOn).sortDigit(digit);
+    }
+    if (task.bucketEnd == task.bucket + 1 && !roomOf.empty() && roomOf[task.bucket] != nullptr) {
+      return SharedRunSorter<Reverse>(queue, text, task.first, roomOf[task.bucket], big, parts)
+          .sort(task.first, task.last);
+    }
+    RunSorter<Reverse> sorter(text, ThreadScratch::take(task.size()), &queue, handOn);
+    for (std::size_t b = task.bucket; b < task.bucketEnd; ++b) {
+      if (size(b) >= 2) sorter.sort(entries + starts[b], entries + starts[b + 1], {0, 0});
+    }
+  });
+}
 
 template <bool Reverse>
 void sortSerially(SortEntry* first, SortEntry* last, const char* text) {
@@ -521,18 +622,16 @@ void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reve
   sortSerially<false>(first, last, text);
 }
 
+void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
+                        std::span<const std::size_t> starts, const char* text, bool reverse) {
+  if (reverse) return sortAsTasks<true>(budget, entries, starts, text);
+  sortAsTasks<false>(budget, entries, starts, text);
+}
+
 void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
-                            const char* text, bool reverse, SortEntry* scratch) {
-  auto count = static_cast<std::size_t>(last - first);
-  std::size_t big = std::max(ParallelThreshold, count / (4 * budget.threads()));
-  if (budget.threads() == 1 || count < big || scratch == nullptr) {
-    return sortByteKeys(first, last, text, reverse);
-  }
-  if (reverse) {
-    return ParallelRunSorter<true>(budget, text, first, scratch, last - first, big)
-        .sort(first, last);
-  }
-  ParallelRunSorter<false>(budget, text, first, scratch, last - first, big).sort(first, last);
+                            const char* text, bool reverse) {
+  const std::size_t starts[] = {0, static_cast<std::size_t>(last - first)};
+  sortByteKeyBuckets(budget, first, starts, text, reverse);
 }
 
 }  // namespace vemra32

@@ -5,6 +5,12 @@
 // used up its eight cached bytes, its heads are loaded with the next eight key
 // bytes, once per entry. Small runs are sorted by comparison.
 //
+// On several threads, buckets and the digits of their radix steps are tasks
+// in one queue, taken biggest first; a task hands on the digits big enough
+// to be worth another thread and goes on with its largest itself. A run big
+// enough to hold up the end has the passes of its radix steps shared with
+// the threads that are idle.
+//
 // Order: byte key ascending (descending when `reverse`), equal keys by input
 // position (`place`), so the result is that of ByteKeyLess; but entries whose
 // keys are equal and are all their whole lines (key offset 0) name lines of
@@ -12,6 +18,9 @@
 // `text`, which the caller owns; heads are back as they were on return.
 #ifndef VEMRA32_RECORDS_BYTE_KEY_SORT_H_
 #define VEMRA32_RECORDS_BYTE_KEY_SORT_H_
+
+#include <cstddef>
+#include <span>
 
 #include "platform/thread_budget.h"
 #include "records/sort_entry.h"
@@ -21,11 +30,16 @@ namespace vemra32 {
 // Sorts [first, last) on the calling thread, in place.
 void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reverse);
 
-// Sorts a big run on the threads of `budget`. `scratch` holds last - first
-// entries of room, its contents are left undefined; without it (null) the run
-// is sorted on the calling thread.
+// Sorts every bucket b of the entries from `entries` on, [starts[b],
+// starts[b + 1]), on the threads of `budget`; each bucket on its own, as
+// above. Precondition: starts is not empty.
+void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
+                        std::span<const std::size_t> starts, const char* text, bool reverse);
+
+// Sorts [first, last) on the threads of `budget`: a run big enough is split
+// into pieces that any thread may take.
 void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
-                            const char* text, bool reverse, SortEntry* scratch);
+                            const char* text, bool reverse);
 
 }  // namespace vemra32
 

@@ -62,9 +62,8 @@ void expectSortedAsByteKeyLess(const Keys& keys, bool reverse, std::size_t threa
   }
   std::vector<SortEntry> sorted = keys.entries;
   if (threads > 0) {
-    std::vector<SortEntry> scratch(sorted.size());
     sortByteKeysInParallel(ThreadBudget(threads), sorted.data(), sorted.data() + sorted.size(),
-                           text, reverse, scratch.data());
+                           text, reverse);
   } else {
     sortByteKeys(sorted.data(), sorted.data() + sorted.size(), text, reverse);
   }

@@ -91,29 +91,16 @@ void sortAll(Entries& entries, const char* text, const Settings& settings, Threa
       return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
     return bucketSort(budget, entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
   }
-  bool reverse = settings.reverseOrder != 0;
-  auto sortSmall = [text, reverse](SortEntry* first, SortEntry* last) {
-    sortByteKeys(first, last, text, reverse);
-  };
-  // Room for the biggest bucket so far, which the sort can do without: a big
-  // bucket that cannot have it is sorted on one thread.
-  TriedArray<SortEntry> scratch;
-  std::size_t room = 0;
-  auto sortBig = [&](SortEntry* first, SortEntry* last) {
-    auto count = static_cast<std::size_t>(last - first);
-    if (room < count) {
-      scratch.reset();
-      scratch = tryAllocate<SortEntry>(count);
-      room = scratch ? count : 0;
-    }
-    sortByteKeysInParallel(budget, first, last, text, reverse, scratch.get());
+  const bool reverse = settings.reverseOrder != 0;
+  auto sortAllBuckets = [&](const std::vector<std::size_t>& starts) {
+    sortByteKeyBuckets(budget, entries.data(), starts, text, reverse);
   };
   if (reverse) {
-    return bucketSort(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{}, sortSmall,
-                      sortBig);
+    return bucketSortWith(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
+                          sortAllBuckets);
   }
-  bucketSort(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{}, sortSmall,
-             sortBig);
+  bucketSortWith(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
+                 sortAllBuckets);
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {

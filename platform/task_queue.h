@@ -1,0 +1,147 @@
+// TaskQueue is a set of tasks for the threads of a budget, taken biggest
+// first, that tasks may add to while it runs: a task that splits its work
+// hands the pieces it will not do itself to threads that are free, and a
+// task may share a loop with the threads that are idle. The queue owns
+// copies of its tasks; what they point to belongs to the caller.
+#ifndef VEMRA32_PLATFORM_TASK_QUEUE_H_
+#define VEMRA32_PLATFORM_TASK_QUEUE_H_
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "platform/parallel.h"
+#include "platform/thread_budget.h"
+
+namespace vemra32 {
+
+// Task: copyable, with size(), the work it stands for; bigger tasks are
+// taken first.
+template <class Task>
+class TaskQueue {
+ public:
+  // Room for `capacity` tasks at once, made here so that adding one never
+  // allocates; more may be added than that, at the cost of an allocation.
+  explicit TaskQueue(std::size_t capacity) {
+    tasks_.reserve(capacity);
+    shares_.reserve(MaxOpenLoops);
+  }
+
+  TaskQueue(const TaskQueue&) = delete;
+  TaskQueue& operator=(const TaskQueue&) = delete;
+
+  void add(const Task& task) {
+    bool someoneWaits;
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(task);
+      std::push_heap(tasks_.begin(), tasks_.end(), smaller);
+      someoneWaits = idle_ != 0;
+    }
+    if (someoneWaits) changed_.notify_one();
+  }
+
+  // From inside a task: calls body(part) for every part in [0, parts), on the
+  // calling thread and on those that are idle meanwhile; returns when all
+  // have returned.
+  template <class Body>
+  void shareLoop(std::size_t parts, Body body) {
+    Share share{parts,
+                [](void* context, std::size_t part) { (*static_cast<Body*>(context))(part); },
+                &body};
+    bool someoneWaits;
+    {
+      std::lock_guard lock(mutex_);
+      shares_.push_back(&share);
+      someoneWaits = idle_ != 0;
+    }
+    if (someoneWaits) changed_.notify_all();
+    share.runParts();
+    std::unique_lock lock(mutex_);
+    std::erase(shares_, &share);
+    helped_.wait(lock, [&] { return share.helpers == 0; });
+  }
+
+  // Calls body(task) for every task added before or during the run, each
+  // once, on the threads of `budget`; returns when all have returned and no
+  // task is left.
+  template <class Body>
+  void run(ThreadBudget budget, Body body) {
+    parallelTasks(budget, budget.threads(), [&](std::size_t) { work(body); });
+  }
+
+ private:
+  // As many loops as there can be threads.
+  static constexpr std::size_t MaxOpenLoops = 64;
+
+  // The parts of a loop that a task shares: taken one at a time by whoever
+  // comes first.
+  struct Share {
+    std::size_t parts;
+    void (*function)(void* context, std::size_t part);
+    void* context;
+    std::atomic<std::size_t> next{0};
+    std::size_t helpers = 0;  // threads other than the owner inside; guarded by mutex_
+
+    bool taken() const { return next.load(std::memory_order_relaxed) >= parts; }
+    void runParts() {
+      for (std::size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+        function(context, part);
+      }
+    }
+  };
+
+  static bool smaller(const Task& a, const Task& b) { return a.size() < b.size(); }
+
+  // Helps with a shared loop if one is open; false if none is.
+  bool helpWithALoop(std::unique_lock<std::mutex>& lock) {
+    while (!shares_.empty() && shares_.back()->taken()) shares_.pop_back();
+    if (shares_.empty()) return false;
+    Share* share = shares_.back();
+    ++share->helpers;
+    lock.unlock();
+    share->runParts();
+    lock.lock();
+    if (--share->helpers == 0) helped_.notify_all();
+    return true;
+  }
+
+  template <class Body>
+  void work(Body& body) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      if (helpWithALoop(lock)) continue;
+      if (!tasks_.empty()) {
+        std::pop_heap(tasks_.begin(), tasks_.end(), smaller);
+        Task task = tasks_.back();
+        tasks_.pop_back();
+        ++running_;
+        lock.unlock();
+        body(task);
+        lock.lock();
+        --running_;
+        if (running_ == 0 && tasks_.empty() && idle_ != 0) changed_.notify_all();
+        continue;
+      }
+      if (running_ == 0) return;  // nothing left, and nothing running can add more
+      ++idle_;
+      changed_.wait(lock);
+      --idle_;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::condition_variable helped_;
+  std::vector<Task> tasks_;     // a heap, biggest on top
+  std::vector<Share*> shares_;  // loops open for help, the latest last
+  std::size_t running_ = 0;
+  std::size_t idle_ = 0;
+};
+
+}  // namespace vemra32
+
+#endif  // VEMRA32_PLATFORM_TASK_QUEUE_H_
