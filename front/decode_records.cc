@@ -6,6 +6,7 @@
 
 #include "front/dos_text.h"
 #include "platform/parallel.h"
+#include "records/ordering.h"
 
 namespace vemra32 {
 namespace {
@@ -41,22 +42,38 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
 
 }  // namespace
 
-RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget) {
+RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
+                          const Settings* entriesFor) {
   std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
-  auto decode = [&](std::size_t i) {
+  std::vector<std::size_t> firstOf(pieces.size() + 1, 0);
+  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     Piece& piece = pieces[i];
     piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
     std::size_t count = 0;
     forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t, std::size_t) { ++count; });
-    return count;
-  };
-  auto list = [&](std::size_t i, LineRef* out) {
+    firstOf[i + 1] = count;
+  });
+  for (std::size_t i = 0; i < pieces.size(); ++i) firstOf[i + 1] += firstOf[i];
+  RecordBlock records(firstOf.back());
+  const std::string_view text(data, size);
+  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
-    forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t offset, std::size_t length) {
-      *out++ = LineRef(piece.begin + offset, static_cast<std::uint32_t>(length));
-    });
-  };
-  return concatenateParts<RecordBlock>(budget, pieces.size(), decode, list);
+    const std::string_view decoded(data + piece.begin, piece.decoded);
+    if (entriesFor != nullptr) {
+      SortEntry* out = records.room().data() + firstOf[i];
+      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
+        *out++ = entryOf(text, LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)),
+                         *entriesFor);
+      });
+    } else {
+      LineRef* out = records.data() + firstOf[i];
+      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
+        *out++ = LineRef(piece.begin + offset, static_cast<std::uint32_t>(length));
+      });
+    }
+  });
+  if (entriesFor != nullptr) records.markEntriesMade();
+  return records;
 }
 
 }  // namespace vemra32

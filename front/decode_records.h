@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "common/line_ref.h"
+#include "common/settings.h"
 #include "platform/thread_budget.h"
 #include "records/record_block.h"
 
@@ -17,7 +18,11 @@ namespace vemra32 {
 // Afterwards the bytes between records may be stale (a piece that lost
 // carriage returns leaves stale bytes behind its end); only the bytes the
 // records name are text.
-RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget);
+// With `entriesFor`, the block holds the records' sort entries under those
+// settings instead (RecordBlock::holdsEntries), made while each record's
+// bytes are at hand. Precondition: sortsByEntries(*entriesFor).
+RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
+                          const Settings* entriesFor = nullptr);
 
 }  // namespace vemra32
 

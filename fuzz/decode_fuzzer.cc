@@ -19,6 +19,7 @@
 #include "front/decode_records.h"
 #include "front/dos_text.h"
 #include "platform/input_reader.h"
+#include "records/ordering.h"
 #include "tests/reference/ordering_oracle.h"
 
 namespace vemra32 {
@@ -88,6 +89,27 @@ void readLikeTheProgram(std::string_view raw, TextStore& store) {
   close(fd);
 }
 
+// Entries made while decoding must be those made from the decoded records,
+// under settings that find the key in different ways.
+void checkEntries(std::string_view raw, std::string_view text, std::span<const LineRef> lines) {
+  Settings byField;
+  byField.skipFields = 1;
+  Settings numeric;
+  numeric.numericKeys = 1;
+  for (const Settings& settings : {Settings{}, byField, numeric}) {
+    TextStore store;
+    readLikeTheProgram(raw, store);
+    RecordBlock made =
+        decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess(), &settings);
+    if (!made.holdsEntries() || made.size() != lines.size()) fail("number of entries", made.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SortEntry expected = entryOf(text, lines[i], settings);
+      SortEntry entry = made.room()[i];
+      if (entry.head != expected.head || entry.place != expected.place) fail("entry", i);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vemra32
 
@@ -102,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordBlock records = decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess());
   std::span<const LineRef> lines = records.lines();
   check(store.view(), lines, expected);
+  checkEntries(raw, store.view(), lines);
 
   DecodedInput serial = decodeSerially(std::string(raw));
   check(serial.text, serial.lines, expected);

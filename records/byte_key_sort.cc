@@ -544,7 +544,7 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
   const bool oneThread = threads == 1;
   const std::size_t handOn =
       oneThread ? SIZE_MAX : std::max<std::size_t>(4096, count / (8 * threads));
-  const std::size_t big = std::max(ParallelThreshold, count / (4 * threads));
+  const std::size_t big = std::max(ParallelThreshold, count / (2 * threads));
   const std::size_t rangeSize = std::max<std::size_t>(64, buckets / (8 * threads) + 1);
   auto size = [&](std::size_t b) { return starts[b + 1] - starts[b]; };
   // Big buckets have their radix steps shared, by way of room beside them;
@@ -597,6 +597,12 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
                                          ? std::span<SortEntry>(digit.scratch, digit.size())
                                          : ThreadScratch::take(digit.size());
       return RunSorter<Reverse>(text, scratch, &queue, handOn).sortDigit(digit);
+    }
+    // A bucket of equal keys, such as the empty lines of a text, is settled
+    // at once.
+    if (task.bucketEnd == task.bucket + 1 && task.size() >= 2 &&
+        sameKeys(task.first, task.last, text, 0)) {
+      return sortByPlace(task.first, task.last, ThreadScratch::take(task.size()));
     }
     if (task.bucketEnd == task.bucket + 1 && !roomOf.empty() && roomOf[task.bucket] != nullptr) {
       return SharedRunSorter<Reverse>(queue, text, task.first, roomOf[task.bucket], big, parts)

@@ -32,14 +32,6 @@ void dropDosPaths(std::string_view text, RecordBlock& records) {
   if (count < records.size()) records = RecordBlock::copyOf(lines.first(count));
 }
 
-SortEntry entryOf(std::string_view text, LineRef lineRef, const Settings& settings) {
-  std::string_view line = lineRef.in(text);
-  std::string_view key = locateKey(line, settings).key;
-  auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
-  std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
-  return {head, placeOf(lineRef, keyOffset)};
-}
-
 // Turns the records into their entries in the same memory. Entry i takes the
 // room's bytes [16i, 16i + 16) and line i lies at 8 * capacity + 8i, so the
 // entries below capacity / 2 overwrite no line, and every later one only
@@ -134,6 +126,18 @@ std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
 
 }  // namespace
 
+bool sortsByEntries(const Settings& settings) {
+  return !settings.virusList && !(settings.passwordKeys && !settings.numericKeys);
+}
+
+SortEntry entryOf(std::string_view text, LineRef lineRef, const Settings& settings) {
+  std::string_view line = lineRef.in(text);
+  std::string_view key = locateKey(line, settings).key;
+  auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
+  std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
+  return {head, placeOf(lineRef, keyOffset)};
+}
+
 OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
                         ThreadBudget budget) {
   // A sort entry holds 40-bit offsets: text beyond 1 TiB cannot be ordered,
@@ -145,7 +149,13 @@ OrderedLines orderLines(std::string_view text, RecordBlock records, const Settin
     records = RecordBlock();
     return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
   }
-  Entries entries = makeEntries(text, std::move(records), settings, budget);
+  Entries entries;
+  if (records.holdsEntries()) {
+    entries = std::move(records.room());
+    entries.resize(records.size());
+  } else {
+    entries = makeEntries(text, std::move(records), settings, budget);
+  }
   sortAll(entries, text.data(), settings, budget);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
   return OrderedLines(std::move(entries), std::move(repeats));

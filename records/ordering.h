@@ -12,10 +12,19 @@
 #include "platform/thread_budget.h"
 #include "records/ordered_lines.h"
 #include "records/record_block.h"
+#include "records/sort_entry.h"
 
 namespace vemra32 {
 
-// `records` are the records of `text` in input order; their block becomes
+// Whether orderLines sorts the records by the entries entryOf makes, which a
+// caller may then make in their place (RecordBlock::markEntriesMade) while
+// the records' bytes are at hand.
+bool sortsByEntries(const Settings& settings);
+
+// The sort entry of the record `line` of `text` under `settings`.
+SortEntry entryOf(std::string_view text, LineRef line, const Settings& settings);
+
+// `records` are the records of `text` in input order, or their entries; their block becomes
 // the result's memory. Returns the lines to write, in the order to write
 // them: lines dropped by the virus-list filter are gone, and with uniqueOnly
 // all but the first of every group of equal keys are skipped steps. The

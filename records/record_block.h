@@ -38,6 +38,12 @@ class RecordBlock {
   // the last half of whose bytes hold lines() (from 8 * capacity() bytes in).
   RawVector<SortEntry>& room() { return room_; }
 
+  // Where the sort entries of the records were made instead of their lines:
+  // room() holds size() entries, in input order, and lines() is not to be
+  // used.
+  bool holdsEntries() const { return holdsEntries_; }
+  void markEntriesMade() { holdsEntries_ = true; }
+
  private:
   LineRef* firstLine() const {
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<SortEntry*>(room_.data()));
@@ -48,6 +54,7 @@ class RecordBlock {
   RawVector<SortEntry> room_;
   std::size_t capacity_ = 0;
   std::size_t count_ = 0;
+  bool holdsEntries_ = false;
 };
 
 inline RecordBlock RecordBlock::copyOf(std::span<const LineRef> lines) {
