@@ -49,9 +49,7 @@ RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     Piece& piece = pieces[i];
     piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
-    std::size_t count = 0;
-    forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t, std::size_t) { ++count; });
-    firstOf[i + 1] = count;
+    firstOf[i + 1] = countRecords({data + piece.begin, piece.decoded});
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) firstOf[i + 1] += firstOf[i];
   RecordBlock records(firstOf.back());

@@ -59,6 +59,37 @@ void forEachRecord(std::string_view text, Emit emit) {
   for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
 }
 
+// The number of records forEachRecord finds in `text`, counted sixteen bytes
+// at a time: line feeds less than MaxPieceBytes apart end one record each.
+inline std::size_t countRecords(std::string_view text) {
+  constexpr std::size_t Piece = MaxPieceBytes;
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t count = 0;
+  std::size_t start = 0;  // where the record after the last line feed found begins
+  auto lineFeedAt = [&](std::size_t lineFeed) {
+    count += (lineFeed - start) / Piece + 1;
+    start = lineFeed + 1;
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; at + 16 <= size; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+    if (mask == 0) continue;
+    // Only the first line feed of the sixteen can end a long line.
+    lineFeedAt(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    count += static_cast<std::size_t>(__builtin_popcount(mask)) - 1;
+    start = at + static_cast<std::size_t>(31 - __builtin_clz(mask)) + 1;
+  }
+#endif
+  for (; at < size; ++at) {
+    if (data[at] == '\n') lineFeedAt(at);
+  }
+  return count + (size - start + Piece - 1) / Piece;
+}
+
 }  // namespace vemra32
 
 #endif  // VEMRA32_FRONT_DOS_TEXT_H_

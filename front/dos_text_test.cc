@@ -153,5 +153,32 @@ TEST(ForEachRecord, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
   EXPECT_EQ(pieces(dropped(spread + "\r\n")), (std::vector<std::string>{line}));
 }
 
+// The count must be the number of records forEachRecord gives: line feeds
+// in clusters and apart, lines around the 4095-byte limit, which a block of
+// sixteen bytes may end inside or at, and text without a final line feed.
+TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
+  std::mt19937 random(7);
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "a",
+                                    "\n\n\n",
+                                    std::string(4095, 'x'),
+                                    std::string(4095, 'x') + "\n",
+                                    std::string(8190, 'y') + "\nz"};
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 40);
+    for (int line = 0; line < lines; ++line) {
+      const std::size_t length = random() % 3 == 0 ? 4080 + random() % 30 : random() % 20;
+      text += pattern(length);
+      if (random() % 8 != 0) text += '\n';
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(countRecords(text), pieces(text).size()) << "text of " << text.size() << " bytes";
+  }
+}
+
 }  // namespace
 }  // namespace vemra32

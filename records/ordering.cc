@@ -130,7 +130,7 @@ bool sortsByEntries(const Settings& settings) {
   return !settings.virusList && !(settings.passwordKeys && !settings.numericKeys);
 }
 
-SortEntry entryOf(std::string_view text, LineRef lineRef, const Settings& settings) {
+SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& settings) {
   std::string_view line = lineRef.in(text);
   std::string_view key = locateKey(line, settings).key;
   auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());

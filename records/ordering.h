@@ -21,8 +21,17 @@ namespace vemra32 {
 // the records' bytes are at hand.
 bool sortsByEntries(const Settings& settings);
 
+// The sort entry of the record `line` of `text` under `settings`, where the
+// key is not the whole line.
+SortEntry entryOfKey(std::string_view text, LineRef line, const Settings& settings);
+
 // The sort entry of the record `line` of `text` under `settings`.
-SortEntry entryOf(std::string_view text, LineRef line, const Settings& settings);
+inline SortEntry entryOf(std::string_view text, LineRef line, const Settings& settings) {
+  if (settings.skipFields != 0 || settings.passwordKeys || settings.numericKeys) {
+    return entryOfKey(text, line, settings);
+  }
+  return {byteHeadWithin(line.in(text), text.data() + text.size()), placeOf(line, 0)};
+}
 
 // `records` are the records of `text` in input order, or their entries; their block becomes
 // the result's memory. Returns the lines to write, in the order to write

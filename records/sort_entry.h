@@ -54,6 +54,18 @@ inline std::uint64_t byteHead(std::string_view key) {
   return head;
 }
 
+// byteHead(key), where the bytes after a short key up to `end` may be read
+// (their values do not matter).
+inline std::uint64_t byteHeadWithin(std::string_view key, const char* end) {
+  if (std::endian::native == std::endian::little && key.size() < 8 && end - key.data() >= 8) {
+    if (key.empty()) return 0;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, key.data(), 8);
+    return __builtin_bswap64(bytes) & ~(~std::uint64_t{0} >> (8 * key.size()));
+  }
+  return byteHead(key);
+}
+
 inline std::uint64_t numericHead(std::int32_t value) {
   return static_cast<std::uint32_t>(value) ^ 0x80000000u;
 }
