@@ -233,19 +233,16 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 }
 
 // Room for the radix steps of the calling thread, kept for its next runs, at
-// most MaxEntries. Taken without throwing: where memory is short, the room
-// is smaller and runs are grouped in place instead.
+// most MaxEntries: little enough to stay in the core's cache from run to
+// run, and to cost little fresh memory, whose first touch is dear; bigger
+// runs are grouped in place. Taken without throwing: where memory is short,
+// the room is smaller and runs are grouped in place instead.
 class ThreadScratch {
  public:
-  static constexpr std::size_t MaxEntries = std::size_t{1} << 20;
-  static constexpr std::size_t HugeFrom = std::size_t{1} << 15;
-  static constexpr std::size_t HugeEntries = (std::size_t{4} << 20) / sizeof(SortEntry);
+  static constexpr std::size_t MaxEntries = std::size_t{1} << 14;
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
-    // Room that is not small is made big enough for huge pages, which are
-    // faulted in at a fraction of the cost, and for the bigger runs to come.
-    if (wanted >= HugeFrom) wanted = std::max(wanted, HugeEntries);
     wanted = std::min(wanted, MaxEntries);
     thread_local ThreadScratch scratch;
     if (scratch.size_ < wanted) {
