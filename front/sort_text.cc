@@ -12,7 +12,7 @@ namespace vemra32 {
 void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
               OutputStream& out) {
   const Settings* entriesFor = sortsByEntries(settings) ? &settings : nullptr;
-  RecordBlock records = decodeRecords(data, size, budget.forWork(size, 0), entriesFor);
+  RecordBlock records = decodeRecords(data, size, budget.forText(size), entriesFor);
   const ThreadBudget sortBudget = budget.forWork(size, records.size());
   const std::string_view text(data, size);
   OrderedLines ordered = orderLines(text, std::move(records), settings, sortBudget);

@@ -50,7 +50,7 @@ int readAnnounced(int fd, std::uint64_t position, std::size_t size, int stopByte
   std::size_t pieces = (size + ReadPieceBytes - 1) / ReadPieceBytes;
   std::atomic<int> failure{0};
   std::atomic<std::size_t> end{size};  // the first byte not delivered
-  parallelTasks(budget.forWork(size, 0), pieces, [&](std::size_t piece) {
+  parallelTasks(budget.forText(size), pieces, [&](std::size_t piece) {
     std::size_t begin = piece * ReadPieceBytes;
     std::size_t length = std::min(ReadPieceBytes, size - begin);
     os::ReadResult got = readFully(fd, base + begin, length, position + begin);

@@ -45,6 +45,12 @@ class ThreadBudget {
     return ThreadBudget(std::min(threads_, work / WorkPerThread + 1));
   }
 
+  // This budget cut down to reading or decoding `bytes` of text whose
+  // records are not counted yet: they are reckoned at one for every
+  // RecordWork bytes, as many as short lines make. Most of this work is
+  // first touches of fresh memory, which gain from more threads.
+  ThreadBudget forText(std::size_t bytes) const { return forWork(bytes, bytes / RecordWork); }
+
  private:
   std::size_t threads_ = 1;
   bool sizedToWork_ = true;

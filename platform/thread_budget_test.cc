@@ -18,6 +18,9 @@ TEST(ThreadBudgetTest, AtLeastOneThreadAndOneMorePerTwelveMebibytesOfWork) {
     EXPECT_EQ(ThreadBudget(c.threads).forWork(c.bytes, c.records).threads(), c.expected)
         << c.threads << " threads, " << c.bytes << " bytes, " << c.records << " records";
   }
+  // Text counts a record for every 32 bytes: 36 MiB weigh as 72 MiB.
+  EXPECT_EQ(ThreadBudget(15).forText(36 * MiB).threads(), 7u);
+  EXPECT_EQ(ThreadBudget(15).forText(0).threads(), 1u);
   EXPECT_EQ(ThreadBudget(0).threads(), 1u);
   EXPECT_EQ(ThreadBudget::fixed(5).forWork(0, 0).threads(), 5u);
   EXPECT_GE(ThreadBudget::forThisProcess().threads(), 1u);
