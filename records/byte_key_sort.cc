@@ -360,7 +360,7 @@ class RunSorter {
       }
       std::size_t largest = largestDigit(bounds);
       for (std::size_t d = 0; d < Digits; ++d) {
-        if (d == largest) continue;
+        if (d == largest || bounds[d] == bounds[d + 1]) continue;
         RunTask digit{first + bounds[d], first + bounds[d + 1], d, level, restore.back()};
         if (queue_ != nullptr && digit.size() >= handOn_) {
           queue_->add(digit);
