@@ -26,9 +26,11 @@ inline constexpr char CtrlZ = 0x1a;
 // dropped. Returns the new size.
 std::size_t dropCarriageReturns(char* data, std::size_t size);
 
-// Calls found(position) for every line feed of `text`, in order.
+// Calls found(at, mask) for every stretch of up to 16 bytes of `text` that
+// holds line feeds, in order: the stretch begins at `at`, and bit i of
+// `mask` is set where text[at + i] is a line feed.
 template <class Found>
-void forEachLineFeed(std::string_view text, Found found) {
+void forEachLineFeedMask(std::string_view text, Found found) {
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = 0;
@@ -37,12 +39,20 @@ void forEachLineFeed(std::string_view text, Found found) {
   for (; at + 16 <= size; at += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-    for (; mask != 0; mask &= mask - 1) found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    if (mask != 0) found(at, mask);
   }
 #endif
   for (; at < size; ++at) {
-    if (data[at] == '\n') found(at);
+    if (data[at] == '\n') found(at, 1u);
   }
+}
+
+// Calls found(position) for every line feed of `text`, in order.
+template <class Found>
+void forEachLineFeed(std::string_view text, Found found) {
+  forEachLineFeedMask(text, [&](std::size_t at, unsigned mask) {
+    for (; mask != 0; mask &= mask - 1) found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+  });
 }
 
 // Calls emit(offset, length) for every record of the decoded `text`, in input
@@ -60,34 +70,18 @@ void forEachRecord(std::string_view text, Emit emit) {
 }
 
 // The number of records forEachRecord finds in `text`, counted sixteen bytes
-// at a time: line feeds less than MaxPieceBytes apart end one record each.
+// at a time: line feeds less than MaxPieceBytes apart end one record each, so
+// only the first line feed of a stretch can end a line that is cut.
 inline std::size_t countRecords(std::string_view text) {
   constexpr std::size_t Piece = MaxPieceBytes;
-  const char* data = text.data();
-  const std::size_t size = text.size();
   std::size_t count = 0;
   std::size_t start = 0;  // where the record after the last line feed found begins
-  auto lineFeedAt = [&](std::size_t lineFeed) {
-    count += (lineFeed - start) / Piece + 1;
-    start = lineFeed + 1;
-  };
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  for (; at + 16 <= size; at += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-    if (mask == 0) continue;
-    // Only the first line feed of the sixteen can end a long line.
-    lineFeedAt(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-    count += static_cast<std::size_t>(__builtin_popcount(mask)) - 1;
+  forEachLineFeedMask(text, [&](std::size_t at, unsigned mask) {
+    count += (at + static_cast<std::size_t>(__builtin_ctz(mask)) - start) / Piece;
+    count += static_cast<std::size_t>(__builtin_popcount(mask));
     start = at + static_cast<std::size_t>(31 - __builtin_clz(mask)) + 1;
-  }
-#endif
-  for (; at < size; ++at) {
-    if (data[at] == '\n') lineFeedAt(at);
-  }
-  return count + (size - start + Piece - 1) / Piece;
+  });
+  return count + (text.size() - start + Piece - 1) / Piece;
 }
 
 }  // namespace vemra32
