@@ -394,6 +394,21 @@ class RunSorter {
   std::size_t handOn_;
 };
 
+// Sorts a digit handed on by a task (see RunTask), moving it home first.
+template <bool Reverse>
+void sortHandedOn(RunTask digit, const char* text, RunQueue* queue, std::size_t handOn) {
+  if (digit.home != nullptr) {
+    const std::size_t size = digit.size();
+    std::memcpy(digit.home, digit.first, size * sizeof(SortEntry));
+    digit.scratch = std::exchange(digit.first, digit.home);
+    digit.last = digit.first + size;
+  }
+  std::span<SortEntry> scratch = digit.scratch != nullptr
+                                     ? std::span<SortEntry>(digit.scratch, digit.size())
+                                     : ThreadScratch::take(digit.size());
+  RunSorter<Reverse>(text, scratch, queue, handOn).sortDigit(digit);
+}
+
 // Takes a big run through radix steps whose passes are loops shared with
 // the threads that are idle: the pass over the heads, the loading of deeper
 // heads, and a radix step that keeps the order within a digit (counted and
@@ -416,6 +431,9 @@ class SharedRunSorter {
     return inRoom ? base_ + (entry - room_) : room_ + (entry - base_);
   }
 
+  // Takes a big run, in the room or not, through radix steps, going on with
+  // its largest digit itself while that is big, so the recursion stays
+  // shallow; `back` as for RunSorter::sort.
   void descend(SortEntry* first, SortEntry* last, Level level, bool inRoom, HeadBack back) {
     while (true) {
       if (level.byte == 8) {
@@ -450,13 +468,16 @@ class SharedRunSorter {
     }
   }
 
+  // Gives a digit that is not big, in the room or not, to the queue.
   void handOn(RunTask digit, bool inRoom) {
     SortEntry* other = counterpart(digit.first, inRoom);
-    if (digit.size() == 1) {
-      if (inRoom) *other = *digit.first;
-      return digit.back.apply(inRoom ? other : digit.first, (inRoom ? other : digit.first) + 1);
+    if (digit.size() == 1) {  // settled: only taken home and given its head back
+      SortEntry* home = inRoom ? other : digit.first;
+      *home = *digit.first;
+      return digit.back.apply(home, home + 1);
     }
     (inRoom ? digit.home : digit.scratch) = other;
+    if (digit.size() <= SmallRun) return sortHandedOn<Reverse>(digit, text_, nullptr, SIZE_MAX);
     queue_.add(digit);
   }
 
@@ -568,7 +589,10 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
                    begin,
                    end};
   };
-  RunQueue queue(count / std::min(handOn, big) + buckets / rangeSize + 2);
+  // Tasks never wait more than this many at once: a digit handed on holds
+  // more than SmallRun entries, and a bucket of its own breaks at most one
+  // range of buckets in two.
+  RunQueue queue(count / (SmallRun + 1) + 2 * (count / OwnTask) + buckets / rangeSize + 2);
   std::size_t rangeBegin = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
     if (size(b) < OwnTask && b + 1 - rangeBegin < rangeSize) continue;
@@ -583,18 +607,7 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
   if (rangeBegin != buckets) queue.add(bucketTask(rangeBegin, buckets));
   const std::size_t parts = std::min(threads, SharedRunSorter<Reverse>::MaxParts);
   queue.run(budget, [&](const RunTask& task) {
-    if (task.buckets == nullptr) {
-      RunTask digit = task;
-      if (digit.home != nullptr) {
-        std::memcpy(digit.home, digit.first, digit.size() * sizeof(SortEntry));
-        digit.scratch = std::exchange(digit.first, digit.home);
-        digit.last = digit.first + task.size();
-      }
-      std::span<SortEntry> scratch = digit.scratch != nullptr
-                                         ? std::span<SortEntry>(digit.scratch, digit.size())
-                                         : ThreadScratch::take(digit.size());
-      return RunSorter<Reverse>(text, scratch, &queue, handOn).sortDigit(digit);
-    }
+    if (task.buckets == nullptr) return sortHandedOn<Reverse>(task, text, &queue, handOn);
     // A bucket of equal keys, such as the empty lines of a text, is settled
     // at once.
     if (task.bucketEnd == task.bucket + 1 && task.size() >= 2 &&
