@@ -625,29 +625,12 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
   });
 }
 
-template <bool Reverse>
-void sortSerially(SortEntry* first, SortEntry* last, const char* text) {
-  auto count = static_cast<std::size_t>(last - first);
-  RunSorter<Reverse>(text, ThreadScratch::take(count)).sort(first, last, {0, 0});
-}
-
 }  // namespace
-
-void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reverse) {
-  if (reverse) return sortSerially<true>(first, last, text);
-  sortSerially<false>(first, last, text);
-}
 
 void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
                         std::span<const std::size_t> starts, const char* text, bool reverse) {
   if (reverse) return sortAsTasks<true>(budget, entries, starts, text);
   sortAsTasks<false>(budget, entries, starts, text);
-}
-
-void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
-                            const char* text, bool reverse) {
-  const std::size_t starts[] = {0, static_cast<std::size_t>(last - first)};
-  sortByteKeyBuckets(budget, first, starts, text, reverse);
 }
 
 }  // namespace vemra32

@@ -27,19 +27,12 @@
 
 namespace vemra32 {
 
-// Sorts [first, last) on the calling thread, in place.
-void sortByteKeys(SortEntry* first, SortEntry* last, const char* text, bool reverse);
-
 // Sorts every bucket b of the entries from `entries` on, [starts[b],
-// starts[b + 1]), on the threads of `budget`; each bucket on its own, as
-// above. Precondition: starts is not empty.
+// starts[b + 1]), in place, on the threads of `budget` (one thread: on the
+// calling thread alone); each bucket on its own. Precondition: starts is not
+// empty.
 void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
                         std::span<const std::size_t> starts, const char* text, bool reverse);
-
-// Sorts [first, last) on the threads of `budget`: a run big enough is split
-// into pieces that any thread may take.
-void sortByteKeysInParallel(ThreadBudget budget, SortEntry* first, SortEntry* last,
-                            const char* text, bool reverse);
 
 }  // namespace vemra32
 

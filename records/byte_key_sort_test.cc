@@ -49,9 +49,8 @@ std::vector<std::string> listed(const Keys& keys, const std::vector<SortEntry>& 
   return lines;
 }
 
-// Sorts the entries both ways and checks that the orders and the heads agree;
-// on `threads` threads in parallel steps, or with none on the calling thread
-// alone.
+// Sorts the entries as one bucket on `threads` threads (one: on the calling
+// thread alone) and checks that the order and the heads are ByteKeyLess's.
 void expectSortedAsByteKeyLess(const Keys& keys, bool reverse, std::size_t threads) {
   std::vector<SortEntry> expected = keys.entries;
   const char* text = keys.text.data();
@@ -61,12 +60,8 @@ void expectSortedAsByteKeyLess(const Keys& keys, bool reverse, std::size_t threa
     std::sort(expected.begin(), expected.end(), ByteKeyLess<false>{text});
   }
   std::vector<SortEntry> sorted = keys.entries;
-  if (threads > 0) {
-    sortByteKeysInParallel(ThreadBudget(threads), sorted.data(), sorted.data() + sorted.size(),
-                           text, reverse);
-  } else {
-    sortByteKeys(sorted.data(), sorted.data() + sorted.size(), text, reverse);
-  }
+  const std::size_t oneBucket[] = {0, sorted.size()};
+  sortByteKeyBuckets(ThreadBudget(threads), sorted.data(), oneBucket, text, reverse);
   ASSERT_EQ(listed(keys, sorted), listed(keys, expected))
       << (reverse ? "reversed" : "ascending") << ", " << threads << " threads";
   for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -74,7 +69,7 @@ void expectSortedAsByteKeyLess(const Keys& keys, bool reverse, std::size_t threa
   }
 }
 
-void expectBothDirections(const Keys& keys, std::size_t threads = 0) {
+void expectBothDirections(const Keys& keys, std::size_t threads = 1) {
   expectSortedAsByteKeyLess(keys, false, threads);
   expectSortedAsByteKeyLess(keys, true, threads);
 }
