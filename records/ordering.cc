@@ -19,52 +19,19 @@
 namespace vemra32 {
 namespace {
 
-constexpr std::size_t Grain = 4096;
-
 using Entries = RawVector<SortEntry>;
 
-void dropDosPaths(std::string_view text, RecordBlock& records) {
-  std::span<LineRef> lines = records.lines();
-  auto kept = std::remove_if(lines.begin(), lines.end(),
-                             [text](LineRef line) { return containsDosPath(line.in(text)); });
-  auto count = static_cast<std::size_t>(kept - lines.begin());
-  // Room for the dropped records' entries would stay resident to the end.
-  if (count < records.size()) records = RecordBlock::copyOf(lines.first(count));
-}
+LineRef lineOf(LineRef line) { return line; }
+LineRef lineOf(const SortEntry& entry) { return entry.line(); }
 
-// Turns the records into their entries in the same memory. Entry i takes the
-// room's bytes [16i, 16i + 16) and line i lies at 8 * capacity + 8i, so the
-// entries below capacity / 2 overwrite no line, and every later one only
-// lines of lower index. The entries are made in rounds, each on all threads,
-// that overwrite only lines an earlier round has read.
-Entries makeEntries(std::string_view text, RecordBlock records, const Settings& settings,
-                    ThreadBudget budget) {
-  const std::size_t capacity = records.capacity();
-  const std::size_t count = records.size();
-  const LineRef* lines = records.data();
-  Entries entries = std::move(records.room());
-  auto makeRange = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      LineRef line;
-      std::memcpy(&line, lines + i, sizeof line);
-      SortEntry entry = entryOf(text, line, settings);
-      std::memcpy(entries.data() + i, &entry, sizeof entry);
-    }
-  };
-  for (std::size_t done = 0; done < count;) {
-    // Entries [done, end) overwrite only lines below 2 * end - capacity <= done.
-    std::size_t end = std::min(count, (done + capacity) / 2);
-    if (end - done < Grain) {  // the last few in order, each after its line is read
-      makeRange(done, count);
-      break;
-    }
-    parallelRanges(budget, end - done, Grain, [&](std::size_t begin, std::size_t stop) {
-      makeRange(done + begin, done + stop);
-    });
-    done = end;
-  }
-  entries.resize(count);
-  return entries;
+// The virus-list filter: drops the items whose line holds a DOS path and
+// returns the others, in their order, at the front of `items`.
+template <class Item>
+std::span<Item> withoutDosPaths(std::string_view text, std::span<Item> items) {
+  auto kept = std::remove_if(items.begin(), items.end(), [text](const Item& item) {
+    return containsDosPath(lineOf(item).in(text));
+  });
+  return items.first(static_cast<std::size_t>(kept - items.begin()));
 }
 
 // The bucket of an entry is the top 16 bits of its head, counted from the
@@ -127,7 +94,7 @@ std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
 }  // namespace
 
 bool sortsByEntries(const Settings& settings) {
-  return !settings.virusList && !(settings.passwordKeys && !settings.numericKeys);
+  return !(settings.passwordKeys && !settings.numericKeys);
 }
 
 SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& settings) {
@@ -143,18 +110,19 @@ OrderedLines orderLines(std::string_view text, RecordBlock records, const Settin
   // A sort entry holds 40-bit offsets: text beyond 1 TiB cannot be ordered,
   // and the run ends as when memory is exhausted (status 255).
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
-  if (settings.virusList) dropDosPaths(text, records);
-  if (settings.passwordKeys && !settings.numericKeys) {
-    LineList lines(records.lines().begin(), records.lines().end());
+  if (!sortsByEntries(settings)) {
+    std::span<LineRef> lines = records.lines();
+    if (settings.virusList) lines = withoutDosPaths(text, lines);
+    LineList list(lines.begin(), lines.end());
     records = RecordBlock();
-    return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
+    return OrderedLines(orderByPasswordPrefix(text, list, settings, budget));
   }
-  Entries entries;
-  if (records.holdsEntries()) {
-    entries = std::move(records.room());
-    entries.resize(records.size());
-  } else {
-    entries = makeEntries(text, std::move(records), settings, budget);
+  Entries entries = std::move(records.room());
+  entries.resize(records.size());
+  if (settings.virusList) {
+    std::span<SortEntry> kept = withoutDosPaths(text, std::span<SortEntry>(entries));
+    // Room for the dropped records' entries would stay resident to the end.
+    if (kept.size() < entries.size()) entries = Entries(kept.begin(), kept.end());
   }
   sortAll(entries, text.data(), settings, budget);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);

@@ -16,9 +16,10 @@
 
 namespace vemra32 {
 
-// Whether orderLines sorts the records by the entries entryOf makes, which a
-// caller may then make in their place (RecordBlock::markEntriesMade) while
-// the records' bytes are at hand.
+// Whether orderLines sorts the records by the entries entryOf makes (all
+// orders but by password prefix), which the caller then makes in the
+// records' place (RecordBlock::markEntriesMade) while their bytes are at
+// hand.
 bool sortsByEntries(const Settings& settings);
 
 // The sort entry of the record `line` of `text` under `settings`, where the
@@ -33,8 +34,9 @@ inline SortEntry entryOf(std::string_view text, LineRef line, const Settings& se
   return {byteHeadWithin(line.in(text), text.data() + text.size()), placeOf(line, 0)};
 }
 
-// `records` are the records of `text` in input order, or their entries; their block becomes
-// the result's memory. Returns the lines to write, in the order to write
+// `records` are the records of `text` in input order: their entries where
+// sortsByEntries(settings), else their lines (a precondition); their block
+// becomes the result's memory. Returns the lines to write, in the order to write
 // them: lines dropped by the virus-list filter are gone, and with uniqueOnly
 // all but the first of every group of equal keys are skipped steps. The
 // returned lines name bytes of `text`. Runs on the threads `budget` allows.

@@ -1,13 +1,12 @@
 // RecordBlock holds the records of a decoded text, in input order, in one
-// allocation that has room for a 16-byte sort entry per record. The records
-// sit in the upper half of that room, so that the ordering can turn them into
-// sort entries in the same memory: the input's records and its entries never
-// take two allocations. The block owns the room; the records point into the
-// text store, which must outlive them.
+// allocation that has room for a 16-byte sort entry per record: either their
+// sort entries, made while decoding, which the ordering then sorts in the
+// same memory, or their 8-byte lines, in the upper half of the room. The
+// block owns the room; the records point into the text store, which must
+// outlive them.
 #ifndef VEMRA32_RECORDS_RECORD_BLOCK_H_
 #define VEMRA32_RECORDS_RECORD_BLOCK_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -24,18 +23,15 @@ class RecordBlock {
   explicit RecordBlock(std::size_t capacity) : capacity_(capacity), count_(capacity) {
     room_.resize(capacity);
   }
-  static RecordBlock copyOf(std::span<const LineRef> lines);
 
   std::size_t size() const { return count_; }
   std::size_t capacity() const { return capacity_; }
   std::span<LineRef> lines() { return {firstLine(), count_}; }
   LineRef* data() { return firstLine(); }
   std::span<const LineRef> lines() const { return {firstLine(), count_}; }
-  // Keeps the first `count` records (count <= size()).
-  void truncate(std::size_t count) { count_ = count; }
 
-  // For the ordering, which remakes the room in place: capacity() entries,
-  // the last half of whose bytes hold lines() (from 8 * capacity() bytes in).
+  // capacity() entries; unless holdsEntries(), the last half of its bytes
+  // hold lines() (from 8 * capacity() bytes in).
   RawVector<SortEntry>& room() { return room_; }
 
   // Where the sort entries of the records were made instead of their lines:
@@ -56,12 +52,6 @@ class RecordBlock {
   std::size_t count_ = 0;
   bool holdsEntries_ = false;
 };
-
-inline RecordBlock RecordBlock::copyOf(std::span<const LineRef> lines) {
-  RecordBlock block(lines.size());
-  std::copy(lines.begin(), lines.end(), block.lines().begin());
-  return block;
-}
 
 }  // namespace vemra32
 
