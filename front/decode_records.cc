@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "front/dos_text.h"
@@ -48,8 +49,12 @@ RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
   std::vector<std::size_t> firstOf(pieces.size() + 1, 0);
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     Piece& piece = pieces[i];
-    piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
-    firstOf[i + 1] = countRecords({data + piece.begin, piece.decoded});
+    // Most text holds no carriage return: then one pass both finds that out
+    // and counts the records.
+    std::optional<std::size_t> count =
+        countRecordsWithoutCarriageReturns({data + piece.begin, piece.size});
+    piece.decoded = count ? piece.size : dropCarriageReturns(data + piece.begin, piece.size);
+    firstOf[i + 1] = count ? *count : countRecords({data + piece.begin, piece.decoded});
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) firstOf[i + 1] += firstOf[i];
   RecordBlock records(firstOf.back());

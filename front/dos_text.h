@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -28,23 +29,36 @@ std::size_t dropCarriageReturns(char* data, std::size_t size);
 
 // Calls found(at, mask) for every stretch of up to 16 bytes of `text` that
 // holds line feeds, in order: the stretch begins at `at`, and bit i of
-// `mask` is set where text[at + i] is a line feed.
-template <class Found>
-void forEachLineFeedMask(std::string_view text, Found found) {
+// `mask` is set where text[at + i] is a line feed. With StopAtCarriageReturn,
+// stops before the first stretch that holds a carriage return and returns
+// false; otherwise returns true.
+template <bool StopAtCarriageReturn, class Found>
+bool scanLineFeeds(std::string_view text, Found& found) {
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = 0;
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
   for (; at + 16 <= size; at += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    if (StopAtCarriageReturn && _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)) != 0) {
+      return false;
+    }
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
     if (mask != 0) found(at, mask);
   }
 #endif
   for (; at < size; ++at) {
+    if (StopAtCarriageReturn && data[at] == '\r') return false;
     if (data[at] == '\n') found(at, 1u);
   }
+  return true;
+}
+
+template <class Found>
+void forEachLineFeedMask(std::string_view text, Found found) {
+  scanLineFeeds<false>(text, found);
 }
 
 // Calls found(position) for every line feed of `text`, in order.
@@ -69,19 +83,40 @@ void forEachRecord(std::string_view text, Emit emit) {
   for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
 }
 
-// The number of records forEachRecord finds in `text`, counted sixteen bytes
-// at a time: line feeds less than MaxPieceBytes apart end one record each, so
-// only the first line feed of a stretch can end a line that is cut.
+// Counts the records forEachRecord finds, from the line feed masks of
+// scanLineFeeds, sixteen bytes at a time: line feeds less than MaxPieceBytes
+// apart end one record each, so only the first line feed of a stretch can
+// end a line that is cut.
+class RecordCounter {
+ public:
+  void operator()(std::size_t at, unsigned mask) {
+    count_ += (at + static_cast<std::size_t>(__builtin_ctz(mask)) - start_) / MaxPieceBytes;
+    count_ += static_cast<std::size_t>(__builtin_popcount(mask));
+    start_ = at + static_cast<std::size_t>(31 - __builtin_clz(mask)) + 1;
+  }
+  // The count, once every mask of a text of `size` bytes is in.
+  std::size_t total(std::size_t size) const {
+    return count_ + (size - start_ + MaxPieceBytes - 1) / MaxPieceBytes;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::size_t start_ = 0;  // where the record after the last line feed found begins
+};
+
+// The number of records forEachRecord finds in `text`.
 inline std::size_t countRecords(std::string_view text) {
-  constexpr std::size_t Piece = MaxPieceBytes;
-  std::size_t count = 0;
-  std::size_t start = 0;  // where the record after the last line feed found begins
-  forEachLineFeedMask(text, [&](std::size_t at, unsigned mask) {
-    count += (at + static_cast<std::size_t>(__builtin_ctz(mask)) - start) / Piece;
-    count += static_cast<std::size_t>(__builtin_popcount(mask));
-    start = at + static_cast<std::size_t>(31 - __builtin_clz(mask)) + 1;
-  });
-  return count + (text.size() - start + Piece - 1) / Piece;
+  RecordCounter counter;
+  scanLineFeeds<false>(text, counter);
+  return counter.total(text.size());
+}
+
+// countRecords(text) where `text` holds no carriage return, in the same one
+// pass that looks for them; nullopt where it holds one.
+inline std::optional<std::size_t> countRecordsWithoutCarriageReturns(std::string_view text) {
+  RecordCounter counter;
+  if (!scanLineFeeds<true>(text, counter)) return std::nullopt;
+  return counter.total(text.size());
 }
 
 }  // namespace vemra32

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -178,6 +179,34 @@ TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
   for (const std::string& text : texts) {
     ASSERT_EQ(countRecords(text), pieces(text).size()) << "text of " << text.size() << " bytes";
   }
+}
+
+// The one-pass count agrees with countRecords on text without carriage
+// returns, and gives up on text with one anywhere: in the first or last
+// block of sixteen bytes, in the bytes after the last whole block, or alone.
+TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageReturn) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 200; ++i) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 30);
+    for (int line = 0; line < lines; ++line) {
+      text += pattern(random() % 4 == 0 ? 4090 + random() % 10 : random() % 40);
+      if (random() % 6 != 0) text += '\n';
+    }
+    ASSERT_EQ(countRecordsWithoutCarriageReturns(text), countRecords(text))
+        << "text of " << text.size() << " bytes";
+    if (text.empty()) continue;
+    for (std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 1,
+                           text.size() - text.size() % 16, std::size_t{15}}) {
+      if (at >= text.size()) continue;
+      std::string withCr = text;
+      withCr[at] = '\r';
+      EXPECT_EQ(countRecordsWithoutCarriageReturns(withCr), std::nullopt)
+          << "carriage return at " << at << " of " << withCr.size();
+    }
+  }
+  EXPECT_EQ(countRecordsWithoutCarriageReturns("\r"), std::nullopt);
+  EXPECT_EQ(countRecordsWithoutCarriageReturns(""), std::optional<std::size_t>(0));
 }
 
 }  // namespace
