@@ -1,7 +1,7 @@
 // RecordBlock holds the records of a decoded text, in input order, in one
 // allocation that has room for a 16-byte sort entry per record: either their
 // sort entries, made while decoding, which the ordering then sorts in the
-// same memory, or their 8-byte lines, in the upper half of the room. The
+// same memory, or their 8-byte lines, in the first half of the room. The
 // block owns the room; the records point into the text store, which must
 // outlive them.
 #ifndef VEMRA32_RECORDS_RECORD_BLOCK_H_
@@ -19,19 +19,16 @@ namespace vemra32 {
 class RecordBlock {
  public:
   RecordBlock() = default;
-  // Room for `capacity` records; lines() holds that many, their values unset.
-  explicit RecordBlock(std::size_t capacity) : capacity_(capacity), count_(capacity) {
-    room_.resize(capacity);
-  }
+  // Room for `count` records; lines() holds that many, their values unset.
+  explicit RecordBlock(std::size_t count) : count_(count) { room_.resize(count); }
 
   std::size_t size() const { return count_; }
-  std::size_t capacity() const { return capacity_; }
   std::span<LineRef> lines() { return {firstLine(), count_}; }
   LineRef* data() { return firstLine(); }
   std::span<const LineRef> lines() const { return {firstLine(), count_}; }
 
-  // capacity() entries; unless holdsEntries(), the last half of its bytes
-  // hold lines() (from 8 * capacity() bytes in).
+  // size() entries; unless holdsEntries(), the first half of its bytes hold
+  // lines().
   RawVector<SortEntry>& room() { return room_; }
 
   // Where the sort entries of the records were made instead of their lines:
@@ -42,13 +39,11 @@ class RecordBlock {
 
  private:
   LineRef* firstLine() const {
-    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<SortEntry*>(room_.data()));
-    return reinterpret_cast<LineRef*>(bytes + sizeof(LineRef) * capacity_);
+    return reinterpret_cast<LineRef*>(const_cast<SortEntry*>(room_.data()));
   }
   static_assert(sizeof(SortEntry) == 2 * sizeof(LineRef));
 
   RawVector<SortEntry> room_;
-  std::size_t capacity_ = 0;
   std::size_t count_ = 0;
   bool holdsEntries_ = false;
 };
