@@ -198,6 +198,11 @@ TEST(ReadUntil, AReadErrorReturnsItsErrno) {
 TEST(FileOffsets, ReachBeyondFourGibibytes) {
   constexpr std::uint64_t Far = (std::uint64_t{5} << 30) + 3;
   TempFile file("");
+#if defined(_WIN32)
+  // There a file is not sparse: it is given disk space for all its length.
+  if (std::filesystem::space(file.path().parent_path()).available < Far + (std::uint64_t{1} << 30))
+    GTEST_SKIP() << "needs 6 GiB free on the disk of " << file.path().parent_path().string();
+#endif
   std::filesystem::resize_file(file.path(), Far);
   std::ofstream(file.path(), std::ios::binary | std::ios::app) << "tail\n";
   int fd = -1;
