@@ -199,7 +199,7 @@ TEST(FileOffsets, ReachBeyondFourGibibytes) {
   constexpr std::uint64_t Far = (std::uint64_t{5} << 30) + 3;
   TempFile file("");
 #if defined(_WIN32)
-  // There a file is not sparse: it is given disk space for all its length.
+  // On Windows the file is not sparse: it takes disk space for all its length.
   if (std::filesystem::space(file.path().parent_path()).available < Far + (std::uint64_t{1} << 30))
     GTEST_SKIP() << "needs 6 GiB free on the disk of " << file.path().parent_path().string();
 #endif
