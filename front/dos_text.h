@@ -8,7 +8,9 @@
 #define VEMRA32_FRONT_DOS_TEXT_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,8 +29,11 @@ inline constexpr char CtrlZ = 0x1a;
 // dropped. Returns the new size.
 std::size_t dropCarriageReturns(char* data, std::size_t size);
 
-// Calls found(at, mask) for every stretch of up to 16 bytes of `text` that
-// holds line feeds, in order: the stretch begins at `at`, and bit i of
+// Bytes looked at in one step of scanLineFeeds.
+inline constexpr std::size_t LineFeedStretch = 64;
+
+// Calls found(at, mask) for every stretch of up to LineFeedStretch bytes of
+// `text` that holds line feeds, in order: the stretch begins at `at`, and bit i of
 // `mask` is set where text[at + i] is a line feed. With StopAtCarriageReturn,
 // stops before the first stretch that holds a carriage return and returns
 // false; otherwise returns true.
@@ -40,18 +45,30 @@ bool scanLineFeeds(std::string_view text, Found& found) {
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
-  for (; at + 16 <= size; at += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    if (StopAtCarriageReturn && _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)) != 0) {
-      return false;
+  static_assert(LineFeedStretch == 64, "four 16-byte loads fill a 64-bit mask");
+  for (; at + LineFeedStretch <= size; at += LineFeedStretch) {
+    __m128i bytes[4];
+    for (int i = 0; i < 4; ++i) {
+      bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * i));
     }
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+    if (StopAtCarriageReturn) {
+      __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes[0], carriageReturn),
+                                              _mm_cmpeq_epi8(bytes[1], carriageReturn)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(bytes[2], carriageReturn),
+                                              _mm_cmpeq_epi8(bytes[3], carriageReturn)));
+      if (_mm_movemask_epi8(any) != 0) return false;
+    }
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      auto part = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], lineFeed)));
+      mask |= std::uint64_t{part} << (16 * i);
+    }
     if (mask != 0) found(at, mask);
   }
 #endif
   for (; at < size; ++at) {
     if (StopAtCarriageReturn && data[at] == '\r') return false;
-    if (data[at] == '\n') found(at, 1u);
+    if (data[at] == '\n') found(at, std::uint64_t{1});
   }
   return true;
 }
@@ -64,8 +81,9 @@ void forEachLineFeedMask(std::string_view text, Found found) {
 // Calls found(position) for every line feed of `text`, in order.
 template <class Found>
 void forEachLineFeed(std::string_view text, Found found) {
-  forEachLineFeedMask(text, [&](std::size_t at, unsigned mask) {
-    for (; mask != 0; mask &= mask - 1) found(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+  forEachLineFeedMask(text, [&](std::size_t at, std::uint64_t mask) {
+    for (; mask != 0; mask &= mask - 1)
+      found(at + static_cast<std::size_t>(std::countr_zero(mask)));
   });
 }
 
@@ -84,15 +102,15 @@ void forEachRecord(std::string_view text, Emit emit) {
 }
 
 // Counts the records forEachRecord finds, from the line feed masks of
-// scanLineFeeds, sixteen bytes at a time: line feeds less than MaxPieceBytes
+// scanLineFeeds, a stretch at a time: line feeds less than MaxPieceBytes
 // apart end one record each, so only the first line feed of a stretch can
 // end a line that is cut.
 class RecordCounter {
  public:
-  void operator()(std::size_t at, unsigned mask) {
-    count_ += (at + static_cast<std::size_t>(__builtin_ctz(mask)) - start_) / MaxPieceBytes;
-    count_ += static_cast<std::size_t>(__builtin_popcount(mask));
-    start_ = at + static_cast<std::size_t>(31 - __builtin_clz(mask)) + 1;
+  void operator()(std::size_t at, std::uint64_t mask) {
+    count_ += (at + static_cast<std::size_t>(std::countr_zero(mask)) - start_) / MaxPieceBytes;
+    count_ += static_cast<std::size_t>(std::popcount(mask));
+    start_ = at + static_cast<std::size_t>(63 - std::countl_zero(mask)) + 1;
   }
   // The count, once every mask of a text of `size` bytes is in.
   std::size_t total(std::size_t size) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -154,9 +155,48 @@ TEST(ForEachRecord, DroppedCarriageReturnsDoNotCountTowardTheLimit) {
   EXPECT_EQ(pieces(dropped(spread + "\r\n")), (std::vector<std::string>{line}));
 }
 
+// Records as a plain reading of the rules gives them: up to each line feed,
+// cut every MaxPieceBytes, and what follows the last line feed.
+std::vector<std::string> modelPieces(std::string_view text) {
+  std::vector<std::string> result;
+  while (!text.empty()) {
+    std::size_t lineFeed = text.find('\n');
+    std::size_t line = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+    std::size_t taken = std::min<std::size_t>(line, MaxPieceBytes);
+    result.emplace_back(text.substr(0, taken));
+    if (taken == line && lineFeed != std::string_view::npos) ++taken;
+    text.remove_prefix(taken);
+  }
+  return result;
+}
+
+// The scan looks at a stretch of bytes at a time: a line feed at any place
+// of a stretch, stretches with several or none, and text that ends inside
+// one or right after it.
+TEST(ForEachRecord, AgreesWithAPlainReadingAtEveryPlaceInAStretch) {
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < 2 * LineFeedStretch + 3; ++at) {
+    std::string text = pattern(2 * LineFeedStretch + 3);
+    text[at] = '\n';
+    texts.push_back(text);
+    texts.push_back(text.substr(0, at + 1));
+  }
+  std::mt19937 random(5);
+  for (int i = 0; i < 300; ++i) {
+    std::string text = pattern(random() % (5 * LineFeedStretch));
+    for (char& byte : text) {
+      if (random() % 9 == 0) byte = '\n';
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(pieces(text), modelPieces(text)) << testing::PrintToString(text);
+  }
+}
+
 // The count must be the number of records forEachRecord gives: line feeds
-// in clusters and apart, lines around the 4095-byte limit, which a block of
-// sixteen bytes may end inside or at, and text without a final line feed.
+// in clusters and apart, lines around the 4095-byte limit, which a stretch
+// of the scan may end inside or at, and text without a final line feed.
 TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
   std::mt19937 random(7);
   std::vector<std::string> texts = {"",
@@ -182,8 +222,9 @@ TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
 }
 
 // The one-pass count agrees with countRecords on text without carriage
-// returns, and gives up on text with one anywhere: in the first or last
-// block of sixteen bytes, in the bytes after the last whole block, or alone.
+// returns, and gives up on text with one anywhere: in any 16-byte quarter of
+// the first stretch of the scan, in the last, in the bytes after the last
+// whole stretch, or alone.
 TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageReturn) {
   std::mt19937 random(11);
   for (int i = 0; i < 200; ++i) {
@@ -196,8 +237,9 @@ TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageRe
     ASSERT_EQ(countRecordsWithoutCarriageReturns(text), countRecords(text))
         << "text of " << text.size() << " bytes";
     if (text.empty()) continue;
-    for (std::size_t at : {std::size_t{0}, text.size() / 2, text.size() - 1,
-                           text.size() - text.size() % 16, std::size_t{15}}) {
+    const std::size_t stretch = LineFeedStretch;
+    for (std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{38}, stretch - 1,
+                           text.size() / 2, text.size() - 1, text.size() - text.size() % stretch}) {
       if (at >= text.size()) continue;
       std::string withCr = text;
       withCr[at] = '\r';
