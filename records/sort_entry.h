@@ -57,11 +57,20 @@ inline std::uint64_t byteHead(std::string_view key) {
 // byteHead(key), where the bytes after a short key up to `end` may be read
 // (their values do not matter).
 inline std::uint64_t byteHeadWithin(std::string_view key, const char* end) {
-  if (std::endian::native == std::endian::little && key.size() < 8 && end - key.data() >= 8) {
-    if (key.empty()) return 0;
+  if (std::endian::native == std::endian::little && end - key.data() >= 8) {
+    // The head bits that the first 0 to 8 key bytes fill.
+    static constexpr std::uint64_t Kept[9] = {0,
+                                              0xff00000000000000,
+                                              0xffff000000000000,
+                                              0xffffff0000000000,
+                                              0xffffffff00000000,
+                                              0xffffffffff000000,
+                                              0xffffffffffff0000,
+                                              0xffffffffffffff00,
+                                              0xffffffffffffffff};
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, key.data(), 8);
-    return __builtin_bswap64(bytes) & ~(~std::uint64_t{0} >> (8 * key.size()));
+    return __builtin_bswap64(bytes) & Kept[std::min<std::size_t>(key.size(), 8)];
   }
   return byteHead(key);
 }
