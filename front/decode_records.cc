@@ -1,8 +1,11 @@
 #include "front/decode_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "front/dos_text.h"
@@ -41,10 +44,72 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
   return pieces;
 }
 
+using ByteCounts = std::array<std::size_t, FirstKeyByteGroups>;
+
+// The records of every piece counted by the first byte of their keys (0 for
+// an empty one), with its carriage returns dropped.
+std::vector<ByteCounts> countByFirstByte(char* data, std::vector<Piece>& pieces,
+                                         ThreadBudget budget) {
+  std::vector<ByteCounts> counts(pieces.size());
+  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
+    Piece& piece = pieces[i];
+    const char* text = data + piece.begin;
+    ByteCounts& count = counts[i];
+    auto tally = [&](std::size_t offset, std::size_t length) {
+      ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
+    };
+    // Most text holds no carriage return: then one pass both finds that out
+    // and counts the records.
+    count.fill(0);
+    piece.decoded = piece.size;
+    if (scanRecords<true>({text, piece.size}, tally)) return;
+    count.fill(0);
+    piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
+    forEachRecord({text, piece.decoded}, tally);
+  });
+  return counts;
+}
+
+// decodeRecords where groupsByFirstKeyByte(settings): the entries are placed
+// by group as they are made, every piece's after those of the pieces before.
+RecordBlock decodeGrouped(char* data, std::size_t size, ThreadBudget budget,
+                          const Settings& settings) {
+  std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
+  std::vector<ByteCounts> next = countByFirstByte(data, pieces, budget);
+  // next[i][b] becomes where the first entry of piece i whose key begins
+  // with b goes.
+  std::vector<std::size_t> groups(FirstKeyByteGroups + 1);
+  std::size_t total = 0;
+  for (std::size_t group = 0; group < FirstKeyByteGroups; ++group) {
+    groups[group] = total;
+    const std::size_t byte = byteOfFirstKeyByteGroup(settings, group);
+    for (ByteCounts& count : next) total += std::exchange(count[byte], total);
+  }
+  groups[FirstKeyByteGroups] = total;
+  RecordBlock records(total);
+  const std::string_view text(data, size);
+  SortEntry* room = records.room().data();
+  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    ByteCounts& place = next[i];
+    forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t offset, std::size_t length) {
+      SortEntry entry = entryOf(
+          text, LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)), settings);
+      room[place[entry.head >> 56]++] = entry;
+    });
+  });
+  records.markEntriesMade();
+  records.markGrouped(std::move(groups));
+  return records;
+}
+
 }  // namespace
 
 RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
                           const Settings* entriesFor) {
+  if (entriesFor != nullptr && groupsByFirstKeyByte(*entriesFor)) {
+    return decodeGrouped(data, size, budget, *entriesFor);
+  }
   std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
   std::vector<std::size_t> firstOf(pieces.size() + 1, 0);
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {

@@ -20,7 +20,9 @@ namespace vemra32 {
 // records name are text.
 // With `entriesFor`, the block holds the records' sort entries under those
 // settings instead (RecordBlock::holdsEntries), made while each record's
-// bytes are at hand. Precondition: sortsByEntries(*entriesFor).
+// bytes are at hand; where groupsByFirstKeyByte(*entriesFor), grouped by the
+// first key byte (RecordBlock::groups), in input order within a group.
+// Precondition: sortsByEntries(*entriesFor).
 RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
                           const Settings* entriesFor = nullptr);
 

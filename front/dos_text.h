@@ -88,17 +88,30 @@ void forEachLineFeed(std::string_view text, Found found) {
 }
 
 // Calls emit(offset, length) for every record of the decoded `text`, in input
+// order. With StopAtCarriageReturn, gives up where the text holds a carriage
+// return, after emitting some of the records or none, and returns false.
+template <bool StopAtCarriageReturn, class Emit>
+bool scanRecords(std::string_view text, Emit emit) {
+  constexpr std::size_t Piece = MaxPieceBytes;
+  std::size_t start = 0;
+  auto lineFeeds = [&](std::size_t at, std::uint64_t mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      std::size_t lineFeed = at + static_cast<std::size_t>(std::countr_zero(mask));
+      for (; lineFeed - start >= Piece; start += Piece) emit(start, Piece);
+      emit(start, lineFeed - start);
+      start = lineFeed + 1;
+    }
+  };
+  if (!scanLineFeeds<StopAtCarriageReturn>(text, lineFeeds)) return false;
+  for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
+  return true;
+}
+
+// Calls emit(offset, length) for every record of the decoded `text`, in input
 // order.
 template <class Emit>
 void forEachRecord(std::string_view text, Emit emit) {
-  constexpr std::size_t Piece = MaxPieceBytes;
-  std::size_t start = 0;
-  forEachLineFeed(text, [&](std::size_t lineFeed) {
-    for (; lineFeed - start >= Piece; start += Piece) emit(start, Piece);
-    emit(start, lineFeed - start);
-    start = lineFeed + 1;
-  });
-  for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
+  scanRecords<false>(text, emit);
 }
 
 // Counts the records forEachRecord finds, from the line feed masks of

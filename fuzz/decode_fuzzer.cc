@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -89,23 +90,53 @@ void readLikeTheProgram(std::string_view raw, TextStore& store) {
   close(fd);
 }
 
+// The group of an entry made under `settings` that groupsByFirstKeyByte:
+// the first key byte, counted from the other end in reverse order.
+std::size_t groupOf(const SortEntry& entry, const Settings& settings) {
+  auto byte = static_cast<std::size_t>(entry.head >> 56);
+  return settings.reverseOrder ? 255 - byte : byte;
+}
+
+// The entries of `lines` in the order decodeRecords makes them: in input
+// order, or grouped by first key byte where the settings allow it.
+std::vector<SortEntry> expectedEntries(std::string_view text, std::span<const LineRef> lines,
+                                       const Settings& settings) {
+  std::vector<SortEntry> entries;
+  for (LineRef line : lines) entries.push_back(entryOf(text, line, settings));
+  if (!groupsByFirstKeyByte(settings)) return entries;
+  std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+    return groupOf(a, settings) < groupOf(b, settings);
+  });
+  return entries;
+}
+
 // Entries made while decoding must be those made from the decoded records,
-// under settings that find the key in different ways.
+// under settings that find the key in different ways, and grouped ones must
+// say where their groups begin.
 void checkEntries(std::string_view raw, std::string_view text, std::span<const LineRef> lines) {
+  Settings reverse;
+  reverse.reverseOrder = 1;
   Settings byField;
   byField.skipFields = 1;
   Settings numeric;
   numeric.numericKeys = 1;
-  for (const Settings& settings : {Settings{}, byField, numeric}) {
+  for (const Settings& settings : {Settings{}, reverse, byField, numeric}) {
     TextStore store;
     readLikeTheProgram(raw, store);
     RecordBlock made =
         decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess(), &settings);
     if (!made.holdsEntries() || made.size() != lines.size()) fail("number of entries", made.size());
+    std::vector<SortEntry> expected = expectedEntries(text, lines, settings);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      SortEntry expected = entryOf(text, lines[i], settings);
       SortEntry entry = made.room()[i];
-      if (entry.head != expected.head || entry.place != expected.place) fail("entry", i);
+      if (entry.head != expected[i].head || entry.place != expected[i].place) fail("entry", i);
+    }
+    std::span<const std::size_t> groups = made.groups();
+    if (groups.size() != (groupsByFirstKeyByte(settings) ? 257 : 0)) fail("groups", groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      auto before = std::count_if(expected.begin(), expected.end(),
+                                  [&](const SortEntry& e) { return groupOf(e, settings) < g; });
+      if (groups[g] != static_cast<std::size_t>(before)) fail("group start", g);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/parallel.h"
@@ -49,23 +50,19 @@ std::size_t distributionTasks(ThreadBudget budget, std::size_t count) {
   return std::clamp<std::size_t>(count / perTask, 1, budget.threads());
 }
 
-// Groups `entries` by bucket in place, in bucket order (the order within a
-// bucket is not kept): by the top eight bits of the bucket on all threads,
-// then every such group by the low eight bits, a group of most entries on
-// all threads, the others many at once. Returns where each bucket starts
-// (Buckets + 1 bounds).
+// Groups `entries`, already grouped by the top eight bits of their buckets
+// (group g is [groups[g], groups[g + 1])), by bucket in place, in bucket order
+// (the order within a bucket is not kept): every group by the low eight bits,
+// a group of most entries on all threads, the others many at once. Returns
+// where each bucket starts (Buckets + 1 bounds).
 template <class Vector, class BucketOf>
-std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf) {
+std::vector<std::size_t> splitGroups(ThreadBudget budget, Vector& entries, BucketOf bucketOf,
+                                     std::span<const std::size_t> groups) {
   using Entry = typename Vector::value_type;
   constexpr std::size_t Classes = DistributionClasses;
   const std::size_t count = entries.size();
   Entry* data = entries.data();
-  auto high = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) >> 8); };
   auto low = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) & 0xff); };
-  std::array<std::size_t, Classes + 1> groups;
-  distributeInParallel(budget, data, count, high, groups.data(),
-                       distributionTasks<Entry>(budget, count));
-
   std::vector<std::size_t> starts(Buckets + 1);
   starts[Buckets] = count;
   auto split = [&](std::size_t group, bool parallel) {
@@ -98,6 +95,44 @@ std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, Bucket
     if (sizeOf(order[task]) < big) split(order[task], false);
   });
   return starts;
+}
+
+// Groups `entries` by bucket in place, in bucket order (the order within a
+// bucket is not kept): by the top eight bits of the bucket on all threads,
+// then as splitGroups. Returns where each bucket starts (Buckets + 1 bounds).
+template <class Vector, class BucketOf>
+std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf) {
+  using Entry = typename Vector::value_type;
+  auto high = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) >> 8); };
+  std::array<std::size_t, DistributionClasses + 1> groups;
+  distributeInParallel(budget, entries.data(), entries.size(), high, groups.data(),
+                       distributionTasks<Entry>(budget, entries.size()));
+  return splitGroups(budget, entries, bucketOf, groups);
+}
+
+// True when every neighbour pair within a group (see splitGroups) satisfies
+// `inOrder(previous, next)`.
+template <class Vector, class InOrder>
+bool allPairsWithinGroups(ThreadBudget budget, const Vector& entries,
+                          std::span<const std::size_t> groups, InOrder inOrder) {
+  EvenSplit split{entries.size(), budget.threads()};
+  std::atomic<bool> holds{true};
+  parallelTasks(budget, split.parts, [&](std::size_t part) {
+    std::size_t end = split.end(part);
+    std::size_t i = split.begin(part);
+    // The group boundaries after i; a pair across one is not looked at.
+    auto boundary = std::upper_bound(groups.begin(), groups.end(), i);
+    for (++i; i < end; ++i) {
+      while (boundary != groups.end() && *boundary < i) ++boundary;
+      if (boundary != groups.end() && *boundary == i) continue;
+      if (!inOrder(entries[i - 1], entries[i])) {
+        holds.store(false, std::memory_order_relaxed);
+        return;
+      }
+      if ((i & 4095) == 0 && !holds.load(std::memory_order_relaxed)) return;
+    }
+  });
+  return holds.load();
 }
 
 // Sorts every bucket of `entries`: big ones one after another, the biggest
@@ -168,6 +203,31 @@ void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bu
     return;
   }
   sortAllBuckets(distribute(budget, entries, bucketOf));
+}
+
+// As bucketSortWith, for entries that come grouped by the top eight bits of their buckets: group
+// g is [groups[g], groups[g + 1]) (DistributionClasses + 1 bounds).
+template <class Vector, class Less, class BucketOf, class SortAllBuckets>
+void bucketSortGroupedWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
+                           std::span<const std::size_t> groups, SortAllBuckets sortAllBuckets) {
+  using namespace bucket_sort_detail;
+  using Entry = typename Vector::value_type;
+  if (entries.size() < ParallelThreshold) {
+    const std::vector<std::size_t> all{0, entries.size()};
+    sortAllBuckets(all);
+    return;
+  }
+  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
+  // Where every group is in strictly falling order (as strictly falling input leaves them), each
+  // group reversed is in order, and so are the groups.
+  if (allPairsWithinGroups(budget, entries, groups,
+                           [&](const Entry& a, const Entry& b) { return less(b, a); })) {
+    parallelTasks(budget, DistributionClasses, [&](std::size_t group) {
+      std::reverse(entries.data() + groups[group], entries.data() + groups[group + 1]);
+    });
+    return;
+  }
+  sortAllBuckets(splitGroups(budget, entries, bucketOf, groups));
 }
 
 // As above, where sortRange(first, last) sorts the entries of one small bucket (pointers) on the

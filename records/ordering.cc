@@ -44,7 +44,9 @@ struct HeadBucket {
   }
 };
 
-void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget) {
+// `groups` as RecordBlock::groups.
+void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
+             std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
     if (settings.reverseOrder)
       return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
@@ -54,6 +56,14 @@ void sortAll(Entries& entries, const char* text, const Settings& settings, Threa
   auto sortAllBuckets = [&](const std::vector<std::size_t>& starts) {
     sortByteKeyBuckets(budget, entries.data(), starts, text, reverse);
   };
+  if (!groups.empty()) {
+    if (reverse) {
+      return bucketSortGroupedWith(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
+                                   groups, sortAllBuckets);
+    }
+    return bucketSortGroupedWith(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
+                                 groups, sortAllBuckets);
+  }
   if (reverse) {
     return bucketSortWith(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
                           sortAllBuckets);
@@ -97,6 +107,11 @@ bool sortsByEntries(const Settings& settings) {
   return !(settings.passwordKeys && !settings.numericKeys);
 }
 
+bool groupsByFirstKeyByte(const Settings& settings) {
+  return settings.skipFields == 0 && !settings.numericKeys && !settings.passwordKeys &&
+         !settings.virusList;
+}
+
 SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& settings) {
   std::string_view line = lineRef.in(text);
   std::string_view key = locateKey(line, settings).key;
@@ -124,7 +139,7 @@ OrderedLines orderLines(std::string_view text, RecordBlock records, const Settin
     // Room for the dropped records' entries would stay resident to the end.
     if (kept.size() < entries.size()) entries = Entries(kept.begin(), kept.end());
   }
-  sortAll(entries, text.data(), settings, budget);
+  sortAll(entries, text.data(), settings, budget, records.groups());
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
   return OrderedLines(std::move(entries), std::move(repeats));
 }

@@ -22,6 +22,18 @@ namespace vemra32 {
 // hand.
 bool sortsByEntries(const Settings& settings);
 
+// Whether the records' entries may come grouped by the first byte of their
+// keys (RecordBlock::markGrouped): keys that are whole lines, in byte order,
+// and no record dropped.
+bool groupsByFirstKeyByte(const Settings& settings);
+
+// Groups by the first key byte (0 for an empty key), in the order of the
+// keys: group g holds the keys that begin with byteOfFirstKeyByteGroup(g).
+inline constexpr std::size_t FirstKeyByteGroups = 256;
+inline std::size_t byteOfFirstKeyByteGroup(const Settings& settings, std::size_t group) {
+  return settings.reverseOrder ? FirstKeyByteGroups - 1 - group : group;
+}
+
 // The sort entry of the record `line` of `text` under `settings`, where the
 // key is not the whole line.
 SortEntry entryOfKey(std::string_view text, LineRef line, const Settings& settings);

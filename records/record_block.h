@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "common/line_ref.h"
 #include "platform/raw_vector.h"
@@ -32,10 +34,17 @@ class RecordBlock {
   RawVector<SortEntry>& room() { return room_; }
 
   // Where the sort entries of the records were made instead of their lines:
-  // room() holds size() entries, in input order, and lines() is not to be
-  // used.
+  // room() holds size() entries, in input order unless grouped (groups()),
+  // and lines() is not to be used.
   bool holdsEntries() const { return holdsEntries_; }
   void markEntriesMade() { holdsEntries_ = true; }
+
+  // Where the entries were made grouped by the first byte of their keys:
+  // FirstKeyByteGroups + 1 bounds, group g (see byteOfFirstKeyByteGroup)
+  // holding room()[bounds g to g + 1), in input order within the group. Empty
+  // where the entries are in input order.
+  std::span<const std::size_t> groups() const { return groups_; }
+  void markGrouped(std::vector<std::size_t> groups) { groups_ = std::move(groups); }
 
  private:
   LineRef* firstLine() const {
@@ -46,6 +55,7 @@ class RecordBlock {
   RawVector<SortEntry> room_;
   std::size_t count_ = 0;
   bool holdsEntries_ = false;
+  std::vector<std::size_t> groups_;
 };
 
 }  // namespace vemra32
