@@ -73,10 +73,10 @@ bool keyIsWholeLine(const SortEntry& e) { return e.keyOffset() == 0; }
 // Entries with equal keys: input order. Where every key is its whole line the
 // lines are the same bytes, so their order cannot be seen and is left as it
 // is; every entry then names the first one's line, so that writing them out
-// reads one place of the text instead of many. Groups of a few hundred or more, such as the empty lines of a text, are
-// sorted by their offsets in the text, a byte at a time from the lowest, each
-// byte by a counting pass and a stable move by way of `scratch`; smaller ones
-// by comparison.
+// reads one place of the text instead of many. Groups of a few hundred or
+// more, such as the empty lines of a text, are sorted by their offsets in
+// the text, a byte at a time from the lowest, each byte by a counting pass
+// and a stable move by way of `scratch`; smaller ones by comparison.
 void sortByPlace(SortEntry* first, SortEntry* last, std::span<SortEntry> scratch) {
   if (std::all_of(first, last, keyIsWholeLine)) {
     std::for_each(first + 1, last, [first](SortEntry& e) { e.place = first->place; });
