@@ -24,7 +24,7 @@ struct Made {
 Made decodeEntries(std::string text, const Settings& settings, ThreadBudget budget) {
   RecordBlock block = decodeRecords(text.data(), text.size(), budget, &settings);
   std::span<const std::size_t> groups = block.groups();
-  return {std::vector<SortEntry>(block.room().begin(), block.room().begin() + block.size()),
+  return {std::vector<SortEntry>(block.room().data(), block.room().data() + block.size()),
           std::vector<std::size_t>(groups.begin(), groups.end())};
 }
 

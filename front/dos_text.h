@@ -48,7 +48,7 @@ bool scanLineFeeds(std::string_view text, Found& found) {
   static_assert(LineFeedStretch == 64, "four 16-byte loads fill a 64-bit mask");
   for (; at + LineFeedStretch <= size; at += LineFeedStretch) {
     __m128i bytes[4];
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * i));
     }
     if (StopAtCarriageReturn) {
@@ -59,7 +59,7 @@ bool scanLineFeeds(std::string_view text, Found& found) {
       if (_mm_movemask_epi8(any) != 0) return false;
     }
     std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       auto part = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], lineFeed)));
       mask |= std::uint64_t{part} << (16 * i);
     }
