@@ -178,6 +178,20 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
   });
 }
 
+// Where `entries` are too few to distribute, sorts them as one bucket; where
+// they are in the order of `less` already, leaves them. True in both cases,
+// false where they are still to be sorted.
+template <class Vector, class Less, class SortAllBuckets>
+bool sortedAtOnce(ThreadBudget budget, Vector& entries, Less less, SortAllBuckets& sortAllBuckets) {
+  using Entry = typename Vector::value_type;
+  if (entries.size() < ParallelThreshold) {
+    const std::vector<std::size_t> all{0, entries.size()};
+    sortAllBuckets(all);
+    return true;
+  }
+  return allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); });
+}
+
 }  // namespace bucket_sort_detail
 
 // Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
@@ -189,12 +203,7 @@ void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bu
                     SortAllBuckets sortAllBuckets) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
-  if (entries.size() < ParallelThreshold) {
-    const std::vector<std::size_t> all{0, entries.size()};
-    sortAllBuckets(all);
-    return;
-  }
-  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
+  if (sortedAtOnce(budget, entries, less, sortAllBuckets)) return;
   if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
     std::size_t count = entries.size();
     parallelRanges(budget, count / 2, 4096, [&](std::size_t begin, std::size_t end) {
@@ -212,12 +221,7 @@ void bucketSortGroupedWith(ThreadBudget budget, Vector& entries, Less less, Buck
                            std::span<const std::size_t> groups, SortAllBuckets sortAllBuckets) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
-  if (entries.size() < ParallelThreshold) {
-    const std::vector<std::size_t> all{0, entries.size()};
-    sortAllBuckets(all);
-    return;
-  }
-  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
+  if (sortedAtOnce(budget, entries, less, sortAllBuckets)) return;
   // Where every group is in strictly falling order (as strictly falling input leaves them), each
   // group reversed is in order, and so are the groups.
   if (allPairsWithinGroups(budget, entries, groups,
