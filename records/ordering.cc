@@ -44,6 +44,9 @@ struct HeadBucket {
   }
 };
 
+// The groups decoding makes are the first step of the bucket sort's distribution.
+static_assert(FirstKeyByteGroups == DistributionClasses);
+
 // `groups` as RecordBlock::groups.
 void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
              std::span<const std::size_t> groups) {
