@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
@@ -133,10 +134,12 @@ void checkEntries(std::string_view raw, std::string_view text, std::span<const L
     }
     std::span<const std::size_t> groups = made.groups();
     if (groups.size() != (groupsByFirstKeyByte(settings) ? 257 : 0)) fail("groups", groups.size());
+    if (groups.empty()) continue;
+    std::vector<std::size_t> starts(257, 0);
+    for (const SortEntry& e : expected) ++starts[groupOf(e, settings) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      auto before = std::count_if(expected.begin(), expected.end(),
-                                  [&](const SortEntry& e) { return groupOf(e, settings) < g; });
-      if (groups[g] != static_cast<std::size_t>(before)) fail("group start", g);
+      if (groups[g] != starts[g]) fail("group start", g);
     }
   }
 }
