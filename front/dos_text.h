@@ -73,20 +73,6 @@ bool scanLineFeeds(std::string_view text, Found& found) {
   return true;
 }
 
-template <class Found>
-void forEachLineFeedMask(std::string_view text, Found found) {
-  scanLineFeeds<false>(text, found);
-}
-
-// Calls found(position) for every line feed of `text`, in order.
-template <class Found>
-void forEachLineFeed(std::string_view text, Found found) {
-  forEachLineFeedMask(text, [&](std::size_t at, std::uint64_t mask) {
-    for (; mask != 0; mask &= mask - 1)
-      found(at + static_cast<std::size_t>(std::countr_zero(mask)));
-  });
-}
-
 // Calls emit(offset, length) for every record of the decoded `text`, in input
 // order. With StopAtCarriageReturn, gives up where the text holds a carriage
 // return, after emitting some of the records or none, and returns false.

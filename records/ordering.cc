@@ -47,6 +47,21 @@ struct HeadBucket {
 // The groups decoding makes are the first step of the bucket sort's distribution.
 static_assert(FirstKeyByteGroups == DistributionClasses);
 
+// Byte keys, ascending or (Reverse) descending; `groups` as RecordBlock::groups.
+template <bool Reverse>
+void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
+                  std::span<const std::size_t> groups) {
+  auto sortAllBuckets = [&](const std::vector<std::size_t>& starts) {
+    sortByteKeyBuckets(budget, entries.data(), starts, text, Reverse);
+  };
+  const ByteKeyLess<Reverse> less{text};
+  const HeadBucket<64, Reverse> bucketOf;
+  if (!groups.empty()) {
+    return bucketSortGroupedWith(budget, entries, less, bucketOf, groups, sortAllBuckets);
+  }
+  bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
+}
+
 // `groups` as RecordBlock::groups.
 void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
              std::span<const std::size_t> groups) {
@@ -55,24 +70,8 @@ void sortAll(Entries& entries, const char* text, const Settings& settings, Threa
       return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
     return bucketSort(budget, entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
   }
-  const bool reverse = settings.reverseOrder != 0;
-  auto sortAllBuckets = [&](const std::vector<std::size_t>& starts) {
-    sortByteKeyBuckets(budget, entries.data(), starts, text, reverse);
-  };
-  if (!groups.empty()) {
-    if (reverse) {
-      return bucketSortGroupedWith(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
-                                   groups, sortAllBuckets);
-    }
-    return bucketSortGroupedWith(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
-                                 groups, sortAllBuckets);
-  }
-  if (reverse) {
-    return bucketSortWith(budget, entries, ByteKeyLess<true>{text}, HeadBucket<64, true>{},
-                          sortAllBuckets);
-  }
-  bucketSortWith(budget, entries, ByteKeyLess<false>{text}, HeadBucket<64, false>{},
-                 sortAllBuckets);
+  if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
+  sortByteKeys<false>(entries, text, budget, groups);
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
