@@ -144,6 +144,16 @@ void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_
   }
 }
 
+// Asks for the key bytes after the first `known` of every entry of a small
+// run before it is sorted: ties of heads compare them, and their lines lie
+// all over the text, so the misses overlap instead of coming one by one.
+void askForTails(const SortEntry* first, const SortEntry* last, const char* text,
+                 std::uint32_t known) {
+  for (const SortEntry* e = first; e != last; ++e) {
+    __builtin_prefetch(text + e->offset() + e->keyOffset() + known);
+  }
+}
+
 // The spread of a run, from one pass over it.
 Spread spreadOf(const SortEntry* first, const SortEntry* last) {
   Spread spread;
@@ -353,6 +363,7 @@ class RunSorter {
       level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
       if (last - first <= static_cast<std::ptrdiff_t>(SmallRun)) {
+        askForTails(first, last, text_, level.known());
         std::sort(first, last, RunLess<Reverse>{text_, level.known()});
         return;
       }
