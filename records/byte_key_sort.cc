@@ -150,7 +150,7 @@ void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_
 void askForTails(const SortEntry* first, const SortEntry* last, const char* text,
                  std::uint32_t known) {
   for (const SortEntry* e = first; e != last; ++e) {
-    __builtin_prefetch(text + e->offset() + e->keyOffset() + known);
+    __builtin_prefetch(text + e->offset() + e->keyOffset() + std::min(known, e->keyLength()));
   }
 }
 
