@@ -19,9 +19,10 @@
 namespace vemra32 {
 namespace {
 
-// Runs up to this size are sorted by comparison: a radix step costs a pass
-// over 257 counters.
-constexpr std::size_t SmallRun = 64;
+// Runs up to this size are sorted by comparison of their heads, and ties
+// eight key bytes deeper at a time: a radix step costs a pass over 257
+// counters.
+constexpr std::size_t SmallRun = 256;
 
 // A radix step sorts by one key byte into 257 digits: one for the keys that
 // end before that byte, one for each byte value.
@@ -363,9 +364,7 @@ class RunSorter {
       level = skipShared(level, spreadOf(first, last));
       if (level.byte == 8) continue;
       if (last - first <= static_cast<std::ptrdiff_t>(SmallRun)) {
-        askForTails(first, last, text_, level.known());
-        std::sort(first, last, RunLess<Reverse>{text_, level.known()});
-        return;
+        return sortSmall(first, last, level.known());
       }
       Bounds bounds;
       if (static_cast<std::size_t>(last - first) <= scratch_.size()) {
@@ -403,6 +402,81 @@ class RunSorter {
   static constexpr std::size_t endedDigit() { return Reverse ? Digits - 1 : 0; }
 
  private:
+  // Entries with equal heads that hold their keys' bytes up to `known`.
+  struct Tie {
+    SortEntry* first;
+    SortEntry* last;
+    std::uint32_t known;
+  };
+  // Ties of a small run waiting to be settled: disjoint, of two entries or
+  // more each.
+  using Ties = std::array<Tie, SmallRun / 2>;
+
+  // Sorts a small run whose heads hold its keys' bytes up to `known`: by the
+  // heads, then every group of equal heads by the bytes after them, eight at
+  // a time. Leaves every entry its head.
+  void sortSmall(SortEntry* first, SortEntry* last, std::uint32_t known) const {
+    sortByHeads(first, last);
+    std::array<std::uint64_t, SmallRun> heads;
+    const auto count = static_cast<std::size_t>(last - first);
+    for (std::size_t i = 0; i < count; ++i) heads[i] = first[i].head;
+    Ties ties;
+    std::size_t pending = addTies(first, last, known, ties, 0);
+    const bool tied = pending != 0;
+    while (pending != 0) pending = settle(ties[pending - 1], ties, pending - 1);
+    if (tied) {
+      for (std::size_t i = 0; i < count; ++i) first[i].head = heads[i];
+    }
+  }
+
+  static void sortByHeads(SortEntry* first, SortEntry* last) {
+    std::sort(first, last, [](const SortEntry& a, const SortEntry& b) {
+      return Reverse ? a.head > b.head : a.head < b.head;
+    });
+  }
+
+  // Adds the groups of equal heads of a run sorted by its heads to
+  // ties[pending...], asking for their tails; returns the new count.
+  std::size_t addTies(SortEntry* first, SortEntry* last, std::uint32_t known, Ties& ties,
+                      std::size_t pending) const {
+    for (SortEntry* group = first; group != last;) {
+      SortEntry* end = group + 1;
+      while (end != last && end->head == group->head) ++end;
+      if (end - group >= 2) {
+        askForTails(group, end, text_, known);
+        ties[pending++] = {group, end, known};
+      }
+      group = end;
+    }
+    return pending;
+  }
+
+  // Settles a tie, eight key bytes deeper at a time: equal keys by place,
+  // keys that end inside the heads by comparison, heads that come apart by
+  // sorting them and adding their ties to ties[pending...]. Returns the new
+  // count of ties.
+  std::size_t settle(Tie tie, Ties& ties, std::size_t pending) const {
+    SortEntry* const first = tie.first;
+    SortEntry* const last = tie.last;
+    std::uint32_t known = tie.known;
+    for (;;) {
+      if (std::any_of(first, last, [&](const SortEntry& e) { return e.keyLength() < known; })) {
+        std::sort(first, last, RunLess<Reverse>{text_, known});
+        return pending;
+      }
+      if (sameKeys(first, last, text_, known)) {
+        sortByPlace(first, last, scratch_);
+        return pending;
+      }
+      loadHeads(first, last, text_, known / 8);
+      known += 8;
+      if (std::any_of(first + 1, last, [&](const SortEntry& e) { return e.head != first->head; })) {
+        sortByHeads(first, last);
+        return addTies(first, last, known, ties, pending);
+      }
+    }
+  }
+
   const char* text_;
   std::span<SortEntry> scratch_;
   RunQueue* queue_;

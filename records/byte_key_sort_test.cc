@@ -79,19 +79,25 @@ using namespace std::string_view_literals;
 TEST(SortByteKeys, PrefixesNulBytesAndRepeatsAroundTheCachedBytes) {
   // Proper prefixes of one another that end before, at and after the eight
   // cached bytes, and NUL bytes where a shorter key has ended (the zero
-  // padding of a head must not make them equal).
+  // padding of a head must not make them equal). Three copies make a run
+  // that is sorted by comparison at once, twelve one that takes radix steps
+  // first.
   const std::string_view base = "abcdefgh\0ijklmnop\0qrstuvwxyz"sv;
-  Keys keys;
-  for (int round = 0; round < 3; ++round) {
-    for (std::size_t length = 0; length <= base.size(); ++length) keys.add(base.substr(0, length));
-    keys.add("abcdefgh\0\0"sv);
-    keys.add("abcdefgh\xff"sv);
-    keys.add("abc\0"sv);
-    keys.add("abc\0\0\0\0\0\0"sv);
-    keys.add("abd"sv);
-    keys.add("\x80"sv);
+  for (int copies : {3, 12}) {
+    Keys keys;
+    for (int round = 0; round < copies; ++round) {
+      for (std::size_t length = 0; length <= base.size(); ++length) {
+        keys.add(base.substr(0, length));
+      }
+      keys.add("abcdefgh\0\0"sv);
+      keys.add("abcdefgh\xff"sv);
+      keys.add("abc\0"sv);
+      keys.add("abc\0\0\0\0\0\0"sv);
+      keys.add("abd"sv);
+      keys.add("\x80"sv);
+    }
+    expectBothDirections(keys);
   }
-  expectBothDirections(keys);
 }
 
 TEST(SortByteKeys, RunsThatTakeRadixStepsAtEveryDepth) {
