@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(VEMRA32_HAVE_PDQSORT)
+#include <pdqsort.h>
+#endif
+
 #include "platform/parallel.h"
 #include "platform/task_queue.h"
 #include "platform/try_allocate.h"
@@ -429,10 +433,16 @@ class RunSorter {
     }
   }
 
+  // In any order among equal heads: their ties are settled afterwards.
   static void sortByHeads(SortEntry* first, SortEntry* last) {
-    std::sort(first, last, [](const SortEntry& a, const SortEntry& b) {
+    auto less = [](const SortEntry& a, const SortEntry& b) {
       return Reverse ? a.head > b.head : a.head < b.head;
-    });
+    };
+#if defined(VEMRA32_HAVE_PDQSORT)
+    pdqsort_branchless(first, last, less);
+#else
+    std::sort(first, last, less);
+#endif
   }
 
   // Adds the groups of equal heads of a run sorted by its heads to
