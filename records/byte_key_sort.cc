@@ -252,13 +252,14 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 }
 
 // Room for the radix steps of the calling thread, kept for its next runs, at
-// most MaxEntries: little enough to stay in the core's cache from run to
-// run, and to cost little fresh memory, whose first touch is dear; bigger
-// runs are grouped in place. Taken without throwing: where memory is short,
-// the room is smaller and runs are grouped in place instead.
+// most MaxEntries (1 MiB): little enough to stay mostly in the core's cache
+// from run to run, and to cost little fresh memory, whose first touch is
+// dear; bigger runs are grouped in place, which costs a good deal more per
+// entry. Taken without throwing: where memory is short, the room is smaller
+// and runs are grouped in place instead.
 class ThreadScratch {
  public:
-  static constexpr std::size_t MaxEntries = std::size_t{1} << 14;
+  static constexpr std::size_t MaxEntries = std::size_t{1} << 16;
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
