@@ -137,15 +137,25 @@ struct Spread {
   }
 };
 
+// The head of the bytes of `key` from `skip` on, where 8 <= skip <=
+// key.size(): the eight bytes that end a key shorter than skip + 8 lie
+// inside it, so every head is one load.
+std::uint64_t headAfter(std::string_view key, std::size_t skip) {
+  const std::size_t left = key.size() - skip;
+  if (left >= 8) return byteHead(key.substr(skip, 8));
+  if (left == 0) return 0;
+  return byteHead(key.substr(key.size() - 8)) << (64 - 8 * left);
+}
+
 // Loads the heads of a run whose keys agree in their first 8 * depth bytes
-// with the eight key bytes that follow.
+// (depth >= 1) with the eight key bytes that follow.
 void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
   constexpr std::ptrdiff_t Ahead = 8;  // the key bytes are asked for this many entries early
   const std::size_t skip = std::size_t{8} * depth;
   for (SortEntry* e = first; e != last; ++e) {
     if (last - e > Ahead)
       __builtin_prefetch(text + e[Ahead].offset() + e[Ahead].keyOffset() + skip);
-    e->head = byteHead(e->key(text).substr(skip));
+    e->head = headAfter(e->key(text), skip);
   }
 }
 
