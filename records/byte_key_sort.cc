@@ -159,9 +159,9 @@ void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_
   }
 }
 
-// Asks for the key bytes after the first `known` of every entry of a small
-// run before it is sorted: ties of heads compare them, and their lines lie
-// all over the text, so the misses overlap instead of coming one by one.
+// Asks for the key bytes after the first `known` of every entry of a tie
+// before it is settled: settling reads them, and their lines lie all over
+// the text, so the misses overlap instead of coming one by one.
 void askForTails(const SortEntry* first, const SortEntry* last, const char* text,
                  std::uint32_t known) {
   for (const SortEntry* e = first; e != last; ++e) {
