@@ -164,6 +164,19 @@ TEST(SortByteKeys, EqualKeysComeInInputOrderAlsoFromReversedInput) {
   expectBothDirections(keys, 4);
 }
 
+TEST(SortByteKeys, EqualKeysInSmallRunsComeInInputOrder) {
+  // Keys that come in twos and threes behind different text, which agree
+  // beyond their heads, arriving in descending position: the ties of small
+  // runs must put the copies back in input order.
+  Keys keys;
+  for (int i = 0; i < 300; ++i) {
+    std::string key = "a shared beginning " + std::to_string(i);
+    for (int copy = 0; copy < 2 + i % 2; ++copy) keys.add(key, std::string(copy + 1, 'x') + " ");
+  }
+  std::reverse(keys.entries.begin(), keys.entries.end());
+  expectBothDirections(keys);
+}
+
 TEST(SortByteKeys, RepeatedWholeLinesComeOutAsTheSameBytes) {
   // Equal keys that are their whole lines may stay in any order among
   // themselves; the lines still come out grouped and in key order.
