@@ -432,16 +432,14 @@ class RunSorter {
   // a time. Leaves every entry its head.
   void sortSmall(SortEntry* first, SortEntry* last, std::uint32_t known) const {
     sortByHeads(first, last);
+    Ties ties;
+    std::size_t pending = addTies(first, last, known, ties, 0);
+    if (pending == 0) return;
     std::array<std::uint64_t, SmallRun> heads;
     const auto count = static_cast<std::size_t>(last - first);
     for (std::size_t i = 0; i < count; ++i) heads[i] = first[i].head;
-    Ties ties;
-    std::size_t pending = addTies(first, last, known, ties, 0);
-    const bool tied = pending != 0;
     while (pending != 0) pending = settle(ties[pending - 1], ties, pending - 1);
-    if (tied) {
-      for (std::size_t i = 0; i < count; ++i) first[i].head = heads[i];
-    }
+    for (std::size_t i = 0; i < count; ++i) first[i].head = heads[i];
   }
 
   // In any order among equal heads: their ties are settled afterwards.
