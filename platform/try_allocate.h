@@ -17,9 +17,6 @@
 
 namespace vemra32 {
 
-// Room of this size or more is offered huge pages.
-inline constexpr std::size_t HugePageRoomBytes = std::size_t{2} << 20;
-
 struct FreeMemory {
   void operator()(void* block) const { std::free(block); }
 };
@@ -35,7 +32,7 @@ TriedArray<T> tryAllocate(std::size_t count) {
   if (count > SIZE_MAX / sizeof(T)) return nullptr;
   const std::size_t bytes = count * sizeof(T);
   void* room = std::malloc(bytes);
-  if (room != nullptr && bytes >= HugePageRoomBytes) preferHugePages(room, bytes);
+  if (room != nullptr && bytes >= InOrderHugePageBytes) preferHugePages(room, bytes);
   return TriedArray<T>(static_cast<T*>(room));
 }
 
