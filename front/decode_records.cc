@@ -10,6 +10,7 @@
 
 #include "front/dos_text.h"
 #include "platform/parallel.h"
+#include "platform/prefault.h"
 #include "records/ordering.h"
 
 namespace vemra32 {
@@ -87,6 +88,7 @@ RecordBlock decodeGrouped(char* data, std::size_t size, ThreadBudget budget,
   }
   groups[FirstKeyByteGroups] = total;
   RecordBlock records(total);
+  prefault(budget, records.room().data(), total * sizeof(SortEntry));
   const std::string_view text(data, size);
   SortEntry* room = records.room().data();
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
@@ -123,6 +125,8 @@ RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) firstOf[i + 1] += firstOf[i];
   RecordBlock records(firstOf.back());
+  prefault(budget, records.room().data(),
+           records.size() * (entriesFor != nullptr ? sizeof(SortEntry) : sizeof(LineRef)));
   const std::string_view text(data, size);
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];

@@ -92,6 +92,9 @@ void releaseRegion(MemoryRegion& region);
 std::size_t pageSize();
 // Asks for huge pages for the page-aligned [data, data + size); only a hint.
 void adviseHugePages(void* data, std::size_t size);
+// Faults in the page-aligned [data, data + size) for writing, keeping its
+// contents; only a request, which may do nothing.
+void populateForWriting(void* data, std::size_t size);
 
 // --- Processors and threads ------------------------------------------------
 

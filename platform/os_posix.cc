@@ -130,6 +130,16 @@ std::size_t pageSize() {
 
 void adviseHugePages(void* data, std::size_t size) { ::madvise(data, size, MADV_HUGEPAGE); }
 
+void populateForWriting(void* data, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  // Kernels before 5.14 refuse it; the pages are then faulted in as written.
+  ::madvise(data, size, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
+}
+
 void shareOneHeap() {
 #if defined(__GLIBC__)
   ::mallopt(M_ARENA_MAX, 1);

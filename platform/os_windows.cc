@@ -271,6 +271,9 @@ std::size_t pageSize() { return systemInfo().dwPageSize; }
 // allocated; ordinary programs go without.
 void adviseHugePages(void* /*data*/, std::size_t /*size*/) {}
 
+// Committed pages are faulted in as they are first written.
+void populateForWriting(void* /*data*/, std::size_t /*size*/) {}
+
 std::size_t usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;
