@@ -90,6 +90,18 @@ bool growRegion(MemoryRegion& region, std::size_t bytes);
 void releaseRegion(MemoryRegion& region);
 
 std::size_t pageSize();
+// The whole pages inside [data, data + size): `size` is 0 where there is none.
+struct PageSpan {
+  char* data;
+  std::size_t size;
+};
+inline PageSpan wholePagesWithin(void* data, std::size_t size) {
+  const std::uintptr_t page = pageSize();
+  auto start = reinterpret_cast<std::uintptr_t>(data);
+  std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  std::uintptr_t end = (start + size) & ~(page - 1);
+  return {reinterpret_cast<char*>(begin), end > begin ? end - begin : 0};
+}
 // Asks for huge pages for the page-aligned [data, data + size); only a hint.
 void adviseHugePages(void* data, std::size_t size);
 // Faults in the page-aligned [data, data + size) for writing, keeping its
