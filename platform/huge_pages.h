@@ -9,16 +9,12 @@
 
 namespace vemra32 {
 
-// Blocks smaller than this are left alone: they would get no whole huge page.
-inline constexpr std::size_t HugePageHintBytes = std::size_t{1} << 22;
-
-// Blocks that are mostly gone through in order (entries, scratch room, output
-// batches) are left in small pages below this size. A huge page made of memory
-// that the system had handed back costs about twice as much to fault in as
-// small pages; below this size the small pages' TLB misses, and their freeing
-// at exit, cost less than that. The text, read all over by every step, takes
-// huge pages from HugePageHintBytes on.
-inline constexpr std::size_t InOrderHugePageBytes = std::size_t{64} << 20;
+// Blocks are left in small pages below this size, the text included. A huge
+// page made of memory that the system had handed back costs two to four times
+// as much to fault in as small pages, and on some hosts ten times as much when
+// several threads fault at once; below this size that costs more than the TLB
+// misses of small pages, also for the text, which every step reads all over.
+inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
 
 // Gives the hint for the whole pages inside [data, data + size). A mapping
 // that starts and ends on page boundaries keeps one set of flags, so it can

@@ -113,7 +113,7 @@ std::string numberedText(std::size_t atLeast) {
 }
 
 // Inputs larger than one read and than the store's first allocation: the
-// store grows many times, also after it has asked for huge pages. A pipe
+// store grows many times. A pipe
 // delivers at most its capacity per read, so a stop byte early in the stream
 // is followed by many more reads' worth of bytes that must not arrive.
 TEST(ReadUntil, LargePipeInputStopsAtTheFirstCtrlZ) {

@@ -1,7 +1,7 @@
 // RawVector is a std::vector for big arrays that are filled right afterwards:
 // its resize leaves new elements of trivial types uninitialised (the zeroing
 // pass and its page faults on one thread are saved), and a block of
-// InOrderHugePageBytes or more is offered huge pages.
+// HugePageBytes or more is offered huge pages.
 #ifndef VEMRA32_PLATFORM_RAW_VECTOR_H_
 #define VEMRA32_PLATFORM_RAW_VECTOR_H_
 
@@ -25,7 +25,7 @@ struct DefaultInitAllocator : std::allocator<T> {
 
   T* allocate(std::size_t count) {
     T* block = std::allocator<T>::allocate(count);
-    if (count >= InOrderHugePageBytes / sizeof(T)) preferHugePages(block, count * sizeof(T));
+    if (count >= HugePageBytes / sizeof(T)) preferHugePages(block, count * sizeof(T));
     return block;
   }
 

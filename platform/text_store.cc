@@ -23,7 +23,7 @@ bool TextStore::reserveMore(std::size_t extra) {
       !(releaseWorkers() && os::growRegion(region_, needed))) {
     return false;
   }
-  if (region_.capacity >= HugePageHintBytes) preferHugePages(region_.data, region_.capacity);
+  if (region_.capacity >= HugePageBytes) preferHugePages(region_.data, region_.capacity);
   return true;
 }
 

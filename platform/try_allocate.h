@@ -32,7 +32,7 @@ TriedArray<T> tryAllocate(std::size_t count) {
   if (count > SIZE_MAX / sizeof(T)) return nullptr;
   const std::size_t bytes = count * sizeof(T);
   void* room = std::malloc(bytes);
-  if (room != nullptr && bytes >= InOrderHugePageBytes) preferHugePages(room, bytes);
+  if (room != nullptr && bytes >= HugePageBytes) preferHugePages(room, bytes);
   return TriedArray<T>(static_cast<T*>(room));
 }
 
