@@ -5,6 +5,7 @@
 
 #include "front/decode_records.h"
 #include "listing/list_records.h"
+#include "platform/prefault.h"
 #include "records/ordering.h"
 
 namespace vemra32 {
@@ -17,6 +18,8 @@ void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudg
   const std::string_view text(data, size);
   OrderedLines ordered = orderLines(text, std::move(records), settings, sortBudget);
   writeLines(text, ordered, settings, sortBudget, out);
+  ordered.discardStorage(sortBudget);
+  discard(sortBudget, data, size);
 }
 
 }  // namespace vemra32

@@ -107,6 +107,9 @@ void adviseHugePages(void* data, std::size_t size);
 // Faults in the page-aligned [data, data + size) for writing, keeping its
 // contents; only a request, which may do nothing.
 void populateForWriting(void* data, std::size_t size);
+// Gives the pages of the page-aligned [data, data + size) back to the system
+// now; afterwards they read as zeros. Only a request, which may do nothing.
+void discardPages(void* data, std::size_t size);
 
 // --- Processors and threads ------------------------------------------------
 

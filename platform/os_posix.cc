@@ -140,6 +140,8 @@ void populateForWriting(void* data, std::size_t size) {
 #endif
 }
 
+void discardPages(void* data, std::size_t size) { ::madvise(data, size, MADV_DONTNEED); }
+
 void shareOneHeap() {
 #if defined(__GLIBC__)
   ::mallopt(M_ARENA_MAX, 1);

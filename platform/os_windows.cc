@@ -274,6 +274,10 @@ void adviseHugePages(void* /*data*/, std::size_t /*size*/) {}
 // Committed pages are faulted in as they are first written.
 void populateForWriting(void* /*data*/, std::size_t /*size*/) {}
 
+// Blocks of the heap keep their pages until they are freed: decommitting
+// pages under the heap's feet is not allowed.
+void discardPages(void* /*data*/, std::size_t /*size*/) {}
+
 std::size_t usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

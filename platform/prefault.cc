@@ -1,19 +1,43 @@
 #include "platform/prefault.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "platform/os.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
+namespace {
 
-void prefault(ThreadBudget budget, void* data, std::size_t size) {
-  if (size < PrefaultBytes) return;
+// Threads that give pages back contend for the system's locks: a second
+// thread halves the wait nearly for free, further ones cost about as much
+// processor time again as they save in waiting.
+constexpr std::size_t MaxDiscardThreads = 2;
+
+// Calls request(first, bytes) for one run of whole pages inside [data, data +
+// size) a thread of `budget`, the runs together covering all of them.
+template <class Request>
+void forSharesOfPages(ThreadBudget budget, void* data, std::size_t size, Request request) {
   const os::PageSpan block = os::wholePagesWithin(data, size);
   const std::size_t page = os::pageSize();
   const EvenSplit split{block.size / page, budget.threads()};
   parallelTasks(budget, split.parts, [&](std::size_t part) {
     const std::size_t pages = split.end(part) - split.begin(part);
-    if (pages != 0) os::populateForWriting(block.data + split.begin(part) * page, pages * page);
+    if (pages != 0) request(block.data + split.begin(part) * page, pages * page);
   });
+}
+
+}  // namespace
+
+void prefault(ThreadBudget budget, void* data, std::size_t size) {
+  if (size < PrefaultBytes) return;
+  forSharesOfPages(budget, data, size, os::populateForWriting);
+}
+
+void discard(ThreadBudget budget, void* data, std::size_t size) {
+  if (size < PrefaultBytes || budget.threads() == 1) return;
+  const ThreadBudget shares(std::min(budget.threads(), MaxDiscardThreads));
+  forSharesOfPages(shares, data, size, os::discardPages);
 }
 
 }  // namespace vemra32

@@ -1,8 +1,11 @@
-// Faulting in a fresh block before it is filled. One request a thread for its
-// share of the block costs less than a fault a page while the block is written
-// all over, and those faults then no longer interrupt the work that fills it.
-// Only a request: it changes no contents, and where the system cannot do it
-// the pages are faulted in as they are written.
+// Faulting in a fresh block before it is filled, and giving a block's pages
+// back once it is done with. One request a thread for its share of the block
+// costs less than a fault a page while the block is written all over, and
+// those faults then no longer interrupt the work that fills it. Giving the
+// pages back on several threads spares the run's end the wait while one
+// thread frees a big block page by page. Only requests: where the system
+// cannot do them, pages are faulted in as they are written and given back
+// when their block is freed.
 #ifndef VEMRA32_PLATFORM_PREFAULT_H_
 #define VEMRA32_PLATFORM_PREFAULT_H_
 
@@ -12,12 +15,19 @@
 
 namespace vemra32 {
 
-// Blocks smaller than this are left to be faulted in as they are written.
+// Blocks smaller than this are left alone: a request a thread would cost more
+// than it saves.
 inline constexpr std::size_t PrefaultBytes = std::size_t{1} << 20;
 
 // Faults in the whole pages inside [data, data + size) for writing, on the
 // threads of `budget`.
 void prefault(ThreadBudget budget, void* data, std::size_t size);
+
+// Gives the whole pages inside [data, data + size) back to the system, on up
+// to two threads of `budget` when it has more than one. The bytes of those
+// pages are lost (they may read as zeros); the rest of the block, and the
+// block itself, stay as they are, and its owner still frees it.
+void discard(ThreadBudget budget, void* data, std::size_t size);
 
 }  // namespace vemra32
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/line_ref.h"
+#include "platform/prefault.h"
 #include "platform/raw_vector.h"
+#include "platform/thread_budget.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
@@ -30,6 +32,14 @@ class OrderedLines {
         skipped_(std::move(skipped)),
         steps_(entries_.size()),
         fromEntries_(true) {}
+
+  // Gives the pages of its storage back to the system, on the threads of
+  // `budget` (see discard): once they are written, nothing may be read from
+  // it but its size, and it is only to be destroyed.
+  void discardStorage(ThreadBudget budget) {
+    discard(budget, entries_.data(), entries_.size() * sizeof(SortEntry));
+    discard(budget, lines_.data(), lines_.size() * sizeof(LineRef));
+  }
 
   // Steps, skipped ones included.
   std::size_t size() const { return steps_; }
