@@ -16,9 +16,9 @@ namespace vemra32 {
 // records under `settings` and writes them to `out`; a failed write stays in
 // `out`'s error. `budget` is the run's; every step takes the part of it that
 // its work justifies. Once everything is written, the pages of `data` are
-// given back (see discard), so its bytes are lost; the caller still frees it. Ends the process with
-// status 255 when memory for the records runs out or the input is beyond the sizes the ordering
-// handles.
+// given back (see discard), so its bytes are lost; the caller still frees it.
+// Ends the process with status 255 when memory for the records runs out or
+// the input is beyond the sizes the ordering handles.
 void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
               OutputStream& out);
 

@@ -113,9 +113,9 @@ std::string numberedText(std::size_t atLeast) {
 }
 
 // Inputs larger than one read and than the store's first allocation: the
-// store grows many times. A pipe
-// delivers at most its capacity per read, so a stop byte early in the stream
-// is followed by many more reads' worth of bytes that must not arrive.
+// store grows many times. A pipe delivers at most its capacity per read, so a
+// stop byte early in the stream is followed by many more reads' worth of
+// bytes that must not arrive.
 TEST(ReadUntil, LargePipeInputStopsAtTheFirstCtrlZ) {
   const std::string big = numberedText(12u << 20);
   PipeRead whole = readThroughPipe(big, CtrlZ);
