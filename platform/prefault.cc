@@ -30,12 +30,12 @@ void forSharesOfPages(ThreadBudget budget, void* data, std::size_t size, Request
 }  // namespace
 
 void prefault(ThreadBudget budget, void* data, std::size_t size) {
-  if (size < PrefaultBytes) return;
+  if (size < PageRequestBytes) return;
   forSharesOfPages(budget, data, size, os::populateForWriting);
 }
 
 void discard(ThreadBudget budget, void* data, std::size_t size) {
-  if (size < PrefaultBytes || budget.threads() == 1) return;
+  if (size < PageRequestBytes || budget.threads() == 1) return;
   const ThreadBudget shares(std::min(budget.threads(), MaxDiscardThreads));
   forSharesOfPages(shares, data, size, os::discardPages);
 }

@@ -17,7 +17,7 @@ namespace vemra32 {
 
 // Blocks smaller than this are left alone: a request a thread would cost more
 // than it saves.
-inline constexpr std::size_t PrefaultBytes = std::size_t{1} << 20;
+inline constexpr std::size_t PageRequestBytes = std::size_t{1} << 20;
 
 // Faults in the whole pages inside [data, data + size) for writing, on the
 // threads of `budget`.

@@ -14,18 +14,23 @@ namespace {
 
 unsigned char patternAt(std::size_t i) { return static_cast<unsigned char>(i * 131 + 7); }
 
+// A block of several requests' worth, and cuts of it, whole or at odd places.
+constexpr std::size_t Size = 5 * PageRequestBytes + 12345;
+struct Cut {
+  std::size_t begin;
+  std::size_t size;
+};
+const std::vector<Cut> cuts = {{0, Size},
+                               {1, Size - 1},
+                               {4097, 3 * PageRequestBytes + 5},
+                               {100, PageRequestBytes - 1},
+                               {0, 0}};
+
 // Prefaulting a block that already holds bytes, whole or cut at odd places,
 // leaves every byte as it was, on one thread and on several.
 TEST(Prefault, KeepsEveryByteOfTheBlock) {
-  constexpr std::size_t Size = 5 * PrefaultBytes + 12345;
   RawVector<unsigned char> block(Size);
   for (std::size_t i = 0; i < Size; ++i) block[i] = patternAt(i);
-  struct Cut {
-    std::size_t begin;
-    std::size_t size;
-  };
-  const std::vector<Cut> cuts = {
-      {0, Size}, {1, Size - 1}, {4097, 3 * PrefaultBytes + 5}, {100, PrefaultBytes - 1}, {0, 0}};
   for (std::size_t threads : {1, 3, 8}) {
     for (const Cut& cut : cuts) {
       prefault(ThreadBudget::fixed(threads), block.data() + cut.begin, cut.size);
@@ -41,14 +46,7 @@ TEST(Prefault, KeepsEveryByteOfTheBlock) {
 // cut, and no others: the partial pages at its ends and the bytes around it
 // stay, and the block can be written and read again afterwards.
 TEST(Discard, LosesOnlyTheWholePagesInsideTheCut) {
-  constexpr std::size_t Size = 5 * PrefaultBytes + 12345;
   const std::size_t page = os::pageSize();
-  struct Cut {
-    std::size_t begin;
-    std::size_t size;
-  };
-  const std::vector<Cut> cuts = {
-      {0, Size}, {1, Size - 1}, {4097, 3 * PrefaultBytes + 5}, {100, PrefaultBytes - 1}};
   for (std::size_t threads : {1, 3, 8}) {
     for (const Cut& cut : cuts) {
       RawVector<unsigned char> block(Size);
