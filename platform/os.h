@@ -136,7 +136,9 @@ struct Thread {
 
 // Starts `thread` running entry(argument) on a stack of `stackBytes` (plus a
 // guard page); false, holding nothing, when the system refuses the thread
-// or its stack. Allocates nothing on the heap.
+// or its stack. Allocates nothing on the heap. Where the system lets it, the
+// thread starts on a processor other than the calling thread's, and then
+// runs on any the process may use.
 bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t stackBytes);
 
 // Waits until `thread` has ended and unmaps its stack.

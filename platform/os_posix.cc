@@ -23,10 +23,55 @@ namespace {
 // Larger calls are split: some systems refuse counts of 2 GiB and more.
 constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
+// A new thread may be put on the processor of the thread that starts it,
+// and wait there until the system's next balancing moves it: on two
+// processors a worker did nothing for the first 5-20 ms of a run, so the
+// input was read on one thread. A thread is therefore started on the other
+// processors the process may use, and takes all of them back once it runs.
+#if defined(__linux__)
+// Narrows `attributes` to the processors the calling thread may use but the
+// one it runs on; false where that leaves none or is not known.
+bool startElsewhere(pthread_attr_t& attributes) {
+  cpu_set_t others;
+  const int here = ::sched_getcpu();
+  if (here < 0 || ::sched_getaffinity(0, sizeof others, &others) != 0) return false;
+  if (!CPU_ISSET(here, &others) || CPU_COUNT(&others) < 2) return false;
+  CPU_CLR(here, &others);
+  return pthread_attr_setaffinity_np(&attributes, sizeof others, &others) == 0;
+}
+
+// Gives the calling thread the processors of the process, which are those of
+// its first thread: the program narrows no thread but while it starts.
+void takeAllProcessors() {
+  cpu_set_t all;
+  if (::sched_getaffinity(::getpid(), sizeof all, &all) == 0) {
+    ::sched_setaffinity(0, sizeof all, &all);
+  }
+}
+#else
+bool startElsewhere(pthread_attr_t&) { return false; }
+void takeAllProcessors() {}
+#endif
+
 void* runThread(void* raw) {
   const Thread& thread = *static_cast<const Thread*>(raw);
+  takeAllProcessors();
   thread.entry(thread.argument);
   return nullptr;
+}
+
+// Creates the thread of `thread` on its stack, above a guard of `guard`
+// bytes; `elsewhere`: on the processors other than the calling thread's.
+bool createThread(Thread& thread, std::size_t guard, bool elsewhere) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstack(&attributes, thread.stack.data + guard, thread.stack.capacity - guard);
+  pthread_t handle;
+  bool started = (!elsewhere || startElsewhere(attributes)) &&
+                 pthread_create(&handle, &attributes, &runThread, &thread) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) std::memcpy(&thread.handle, &handle, sizeof handle);
+  return started;
 }
 
 }  // namespace
@@ -162,16 +207,9 @@ bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t 
   const std::size_t guard = pageSize();
   thread = {entry, argument, {}, 0};
   if (!growRegion(thread.stack, guard + stackBytes)) return false;
-  pthread_attr_t attributes;
-  bool started =
-      ::mprotect(thread.stack.data, guard, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0;
-  if (started) {
-    pthread_attr_setstack(&attributes, thread.stack.data + guard, thread.stack.capacity - guard);
-    pthread_t handle;
-    started = pthread_create(&handle, &attributes, &runThread, &thread) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started) std::memcpy(&thread.handle, &handle, sizeof handle);
-  }
+  // Where the system refuses the narrowed start, the thread starts anywhere.
+  bool started = ::mprotect(thread.stack.data, guard, PROT_NONE) == 0 &&
+                 (createThread(thread, guard, true) || createThread(thread, guard, false));
   if (!started) releaseRegion(thread.stack);
   return started;
 }
