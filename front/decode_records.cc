@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -77,6 +78,7 @@ RecordBlock decodeGrouped(char* data, std::size_t size, ThreadBudget budget,
                           const Settings& settings) {
   std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
   std::vector<ByteCounts> next = countByFirstByte(data, pieces, budget);
+  const std::vector<ByteCounts> counted = next;
   // next[i][b] becomes where the first entry of piece i whose key begins
   // with b goes.
   std::vector<std::size_t> groups(FirstKeyByteGroups + 1);
@@ -91,15 +93,28 @@ RecordBlock decodeGrouped(char* data, std::size_t size, ThreadBudget budget,
   prefault(budget, records.room().data(), total * sizeof(SortEntry));
   const std::string_view text(data, size);
   SortEntry* room = records.room().data();
+  std::atomic<bool> torn{false};
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
     ByteCounts& place = next[i];
+    ByteCounts left = counted[i];
+    bool overflow = false;
     forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t offset, std::size_t length) {
       SortEntry entry = entryOf(
           text, LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)), settings);
-      room[place[entry.head >> 56]++] = entry;
+      const auto byte = static_cast<std::size_t>(entry.head >> 56);
+      if (left[byte] == 0) {
+        overflow = true;
+        return;
+      }
+      --left[byte];
+      room[place[byte]++] = entry;
     });
+    if (overflow || std::any_of(left.begin(), left.end(), [](std::size_t n) { return n != 0; })) {
+      torn = true;
+    }
   });
+  if (torn) records.markTorn();
   records.markEntriesMade();
   records.markGrouped(std::move(groups));
   return records;
@@ -128,22 +143,31 @@ RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
   prefault(budget, records.room().data(),
            records.size() * (entriesFor != nullptr ? sizeof(SortEntry) : sizeof(LineRef)));
   const std::string_view text(data, size);
+  std::atomic<bool> torn{false};
   parallelTasks(budget, pieces.size(), [&](std::size_t i) {
     const Piece& piece = pieces[i];
     const std::string_view decoded(data + piece.begin, piece.decoded);
+    std::size_t left = firstOf[i + 1] - firstOf[i];
+    bool overflow = false;
+    auto make = [&](auto* out, auto record) {
+      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
+        if (left == 0) {
+          overflow = true;
+          return;
+        }
+        --left;
+        *out++ = record(LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)));
+      });
+    };
     if (entriesFor != nullptr) {
-      SortEntry* out = records.room().data() + firstOf[i];
-      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
-        *out++ = entryOf(text, LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)),
-                         *entriesFor);
-      });
+      make(records.room().data() + firstOf[i],
+           [&](LineRef line) { return entryOf(text, line, *entriesFor); });
     } else {
-      LineRef* out = records.data() + firstOf[i];
-      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
-        *out++ = LineRef(piece.begin + offset, static_cast<std::uint32_t>(length));
-      });
+      make(records.data() + firstOf[i], [](LineRef line) { return line; });
     }
+    if (overflow || left != 0) torn = true;
   });
+  if (torn) records.markTorn();
   if (entriesFor != nullptr) records.markEntriesMade();
   return records;
 }

@@ -23,6 +23,9 @@ namespace vemra32 {
 // bytes are at hand; where groupsByFirstKeyByte(*entriesFor), grouped by the
 // first key byte (RecordBlock::groups), in input order within a group.
 // Precondition: sortsByEntries(*entriesFor).
+// The text is read twice, once to count the records and once to make them;
+// where it changed in between (a view of a file someone else rewrote), the
+// block is torn (RecordBlock::torn) and no record lies outside the text.
 RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
                           const Settings* entriesFor = nullptr);
 

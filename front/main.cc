@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
                                          ? vemra32::Buffering::Line
                                          : vemra32::Buffering::Full);
   vemra32::OutputStream err(errSink, vemra32::Buffering::None);
-  return vemra32::runProgram(arguments, {vemra32::os::StandardInput, out, err});
+  return vemra32::runProgram(arguments,
+                             {vemra32::os::StandardInput, out, err, vemra32::os::StandardOutput});
 }

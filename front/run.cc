@@ -1,6 +1,7 @@
 #include "front/run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,19 +10,41 @@
 #include "front/help.h"
 #include "front/options.h"
 #include "front/sort_text.h"
+#include "platform/byte_sink.h"
 #include "platform/input_reader.h"
+#include "platform/mapped_input.h"
 #include "platform/os.h"
 #include "platform/thread_budget.h"
+#include "records/ordering.h"
 
 namespace vemra32 {
 namespace {
 
-// "\nvemra32: <system text>\n" on standard error, status 2.
-int reportLibraryError(Streams streams, int error) {
+// "\nvemra32: <system text>\n", the report of a failed read or write.
+std::string libraryErrorText(int error) {
   std::string report = "\n";
   report.append(ProgramName).append(": ").append(os::errorText(error)).append("\n");
-  streams.err.writeText(report);
+  return report;
+}
+
+// The report on standard error, status 2.
+int reportLibraryError(Streams streams, int error) {
+  streams.err.writeText(libraryErrorText(error));
   return ExitLibraryError;
+}
+
+// What standard error gets when the bytes of a viewed input are lost (its
+// file shrank): the report of a failed read, in DOS text. Made once and
+// never freed, since it may be written at any moment until the process ends.
+std::string_view lostInputReport() {
+  static const std::string* const report = [] {
+    auto* text = new std::string;
+    StringSink sink(text);
+    OutputStream stream(sink, Buffering::None);
+    stream.writeText(libraryErrorText(EIO));
+    return text;
+  }();
+  return *report;
 }
 
 // Ends an orderly run: flushes standard output, which may still fail.
@@ -30,16 +53,29 @@ int finish(Streams streams, int status) {
   return status;
 }
 
+int sortAndFinish(char* text, std::size_t size, const Settings& settings, ThreadBudget budget,
+                  Streams streams) {
+  if (int error = sortText(text, size, settings, budget, streams.out); error != 0) {
+    return reportLibraryError(streams, error);
+  }
+  return finish(streams, ExitSuccess);
+}
+
 // The run's thread budget is made here, once, and every step takes its part
-// of it.
+// of it. A big file is viewed rather than read where its records are sorted
+// by entries, whose sorting keeps within its bounds whatever the bytes.
 int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
+  if (MappedInput mapped;
+      sortsByEntries(settings) &&
+      mapped.map(fd, streams.output, CtrlZ, budget, lostInputReport(), ExitLibraryError)) {
+    return sortAndFinish(mapped.data(), mapped.size(), settings, budget, streams);
+  }
   TextStore store;
   if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {
     return reportLibraryError(streams, error);
   }
-  sortText(store.data(), store.size(), settings, budget, streams.out);
-  return finish(streams, ExitSuccess);
+  return sortAndFinish(store.data(), store.size(), settings, budget, streams);
 }
 
 }  // namespace

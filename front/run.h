@@ -14,6 +14,7 @@ struct Streams {
   int input;          // descriptor read when no file is named; not closed
   OutputStream& out;  // sorted lines, help screen, command-line messages
   OutputStream& err;  // error reports; should be unbuffered
+  int output = -1;    // the descriptor `out` writes to, where it has one
 };
 
 // Exit statuses.

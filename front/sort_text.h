@@ -18,9 +18,11 @@ namespace vemra32 {
 // its work justifies. Once everything is written, the pages of `data` are
 // given back (see discard), so its bytes are lost; the caller still frees it.
 // Ends the process with status 255 when memory for the records runs out or
-// the input is beyond the sizes the ordering handles.
-void sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-              OutputStream& out);
+// the input is beyond the sizes the ordering handles. Returns 0, or EIO
+// when the text changed while it was decoded (it is a view of a file that
+// someone else rewrote), and then nothing is written.
+int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
+             OutputStream& out);
 
 }  // namespace vemra32
 

@@ -16,6 +16,7 @@
 #include "front/dos_text.h"
 #include "platform/os.h"
 #include "tests/unit_pipe.h"
+#include "tests/unit_temp_file.h"
 
 namespace vemra32 {
 namespace {
@@ -46,33 +47,7 @@ PipeRead readThroughPipe(const std::string& bytes, int stopByte) {
   return {status, std::string(store.view())};
 }
 
-// A temporary file holding `bytes`, removed at the end of the test.
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) : path_(uniquePath()) {
-    std::ofstream(path_, std::ios::binary) << bytes;
-    EXPECT_EQ(os::openForReading(path_.string(), fd_), 0) << path_;
-  }
-  ~TempFile() {
-    if (fd_ >= 0) os::closeFile(fd_);
-    std::filesystem::remove(path_);
-  }
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  // Tests run in parallel processes: a random part keeps their names apart.
-  static std::filesystem::path uniquePath() {
-    static const unsigned processPart = std::random_device{}();
-    static std::atomic<int> serial{0};
-    auto name = "vemra32_input_" + std::to_string(processPart) + "_" +
-                std::to_string(serial.fetch_add(1)) + ".txt";
-    return std::filesystem::temp_directory_path() / name;
-  }
-
-  int fd_ = -1;
-  std::filesystem::path path_;
-};
+using testing_support::TempFile;
 
 TEST(ReadUntil, StopsAtTheFirstCtrlZAndDeliversNothingAfterIt) {
   struct Case {

@@ -61,6 +61,28 @@ bool regularFileExtent(int fd, FileExtent& extent);
 // Moves the current position of a regular file; returns 0 or the errno.
 int seekTo(int fd, std::uint64_t offset);
 
+// True when both descriptors name the same file.
+bool sameFile(int a, int b);
+
+// A private view of part of a regular file: reading it reads the file's
+// bytes, and what is written to it stays in this process. The file's owner
+// may still change or shorten the file while it is viewed.
+struct FileView {
+  char* data = nullptr;  // the first byte asked for
+  std::size_t size = 0;
+  void* base = nullptr;  // where the mapping begins, at or before `data`
+  std::size_t length = 0;
+};
+// Views `size` bytes (size > 0) of the regular file `fd` from `offset` on.
+// False, with `view` unchanged, where the system cannot.
+bool viewFile(int fd, std::uint64_t offset, std::size_t size, FileView& view);
+void closeView(FileView& view);
+// From now on, a read of a view beyond the end of a file that shrank after
+// it was viewed writes `report`, which must live as long as the process, to
+// standard error and ends the process with `status`. Where a system has no
+// views, it does nothing.
+void endOnLostViewBytes(std::string_view report, int status);
+
 // Writes all `size` bytes; returns 0, or the errno of the failed write. A
 // reader that has gone away (a closed pipe) ends the process at once and
 // without a message: by SIGPIPE where there are signals, with status

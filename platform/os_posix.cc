@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +122,54 @@ bool regularFileExtent(int fd, FileExtent& extent) {
   if (position < 0) return false;
   extent = {static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(info.st_size)};
   return true;
+}
+
+bool sameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool viewFile(int fd, std::uint64_t offset, std::size_t size, FileView& view) {
+  const std::uint64_t start = offset & ~std::uint64_t{pageSize() - 1};
+  const std::size_t length = size + static_cast<std::size_t>(offset - start);
+  if (length < size) return false;
+  void* base =
+      ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, static_cast<off_t>(start));
+  if (base == MAP_FAILED) return false;
+  view = {static_cast<char*>(base) + (offset - start), size, base, length};
+  return true;
+}
+
+void closeView(FileView& view) {
+  if (view.base != nullptr) ::munmap(view.base, view.length);
+  view = {};
+}
+
+namespace {
+
+std::string_view lostViewReport;
+int lostViewStatus = 0;
+
+// Several threads may lose bytes at once: the first one reports and ends
+// the process, the others wait for that.
+void endForLostViewBytes(int /*signal*/) {
+  static std::atomic<bool> ending{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  if (ending.exchange(true)) waitForever();
+  writeAndExit(StandardError, lostViewReport, lostViewStatus);
+}
+
+}  // namespace
+
+void endOnLostViewBytes(std::string_view report, int status) {
+  lostViewReport = report;
+  lostViewStatus = status;
+  struct sigaction action {};
+  action.sa_handler = endForLostViewBytes;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, nullptr);
 }
 
 int seekTo(int fd, std::uint64_t offset) {

@@ -196,6 +196,23 @@ bool regularFileExtent(int fd, FileExtent& extent) {
   return true;
 }
 
+bool sameFile(int a, int b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return ::GetFileInformationByHandle(handleOf(a), &first) != 0 &&
+         ::GetFileInformationByHandle(handleOf(b), &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Files are read, not viewed, here.
+bool viewFile(int /*fd*/, std::uint64_t /*offset*/, std::size_t /*size*/, FileView& /*view*/) {
+  return false;
+}
+void closeView(FileView& view) { view = {}; }
+void endOnLostViewBytes(std::string_view /*report*/, int /*status*/) {}
+
 int seekTo(int fd, std::uint64_t offset) {
   return ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0 ? errno : 0;
 }

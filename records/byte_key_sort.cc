@@ -73,6 +73,17 @@ struct RunLess {
 
 bool byPlace(const SortEntry& a, const SortEntry& b) { return a.place < b.place; }
 
+// Sorts by a comparison that reads the text: a heap sort, which keeps within
+// [first, last) whatever the comparisons answer, so that a text that changes
+// while it is sorted (a view of a file someone else rewrites) can cost the
+// order, never memory. The comparisons on cached heads and places need no
+// such care: their answers cannot change.
+template <class Less>
+void sortWithinBounds(SortEntry* first, SortEntry* last, Less less) {
+  std::make_heap(first, last, less);
+  std::sort_heap(first, last, less);
+}
+
 bool keyIsWholeLine(const SortEntry& e) { return e.keyOffset() == 0; }
 
 // Entries with equal keys: input order. Where every key is its whole line the
@@ -480,7 +491,7 @@ class RunSorter {
     std::uint32_t known = tie.known;
     for (;;) {
       if (std::any_of(first, last, [&](const SortEntry& e) { return e.keyLength() < known; })) {
-        std::sort(first, last, RunLess<Reverse>{text_, known});
+        sortWithinBounds(first, last, RunLess<Reverse>{text_, known});
         return pending;
       }
       if (sameKeys(first, last, text_, known)) {

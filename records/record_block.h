@@ -46,6 +46,12 @@ class RecordBlock {
   std::span<const std::size_t> groups() const { return groups_; }
   void markGrouped(std::vector<std::size_t> groups) { groups_ = std::move(groups); }
 
+  // Where the text changed between the passes of its decoding (someone else
+  // rewrote the file it views), so that the records are not what was
+  // counted: nothing of the block is to be used.
+  bool torn() const { return torn_; }
+  void markTorn() { torn_ = true; }
+
  private:
   LineRef* firstLine() const {
     return reinterpret_cast<LineRef*>(const_cast<SortEntry*>(room_.data()));
@@ -55,6 +61,7 @@ class RecordBlock {
   RawVector<SortEntry> room_;
   std::size_t count_ = 0;
   bool holdsEntries_ = false;
+  bool torn_ = false;
   std::vector<std::size_t> groups_;
 };
 

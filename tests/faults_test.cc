@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -234,12 +235,15 @@ std::vector<std::string> modelRecords(std::string_view input);
 std::vector<std::string> outputRecords(std::string_view out, bool& wellFormed);
 bool unsignedLess(const std::string& a, const std::string& b);
 
-// The program reads files with read(), so a file cut short while it is read
-// ends the input early instead of raising SIGBUS. A read that races with the
-// truncation may see zeros where the file was cut (the kernel's doing), so
-// only the lines that stay in the file are checked: all are listed, and the
-// output is well formed and in order.
-TEST(InputFaults, AFileThatShrinksOrVanishesWhileReadIsListedAsFarAsItWasRead) {
+// A big file is viewed in place on systems that can, so a file cut short
+// while it is sorted either ends the run with the report of a failed read
+// (status 2), or, where it was cut before it was viewed or is read, ends the
+// input early. A read that races with the truncation may see zeros where the
+// file was cut (the kernel's doing), so only the lines that stay in the file
+// are checked: all are listed, and the output is well formed and in order.
+// Either way no signal ends the run, and what is written is whole lines in
+// order.
+TEST(InputFaults, AFileThatShrinksOrVanishesWhileSortedIsListedAsFarAsReadOrReported) {
   TempDir dir;
   const NumberedLines lines = numberedLines(1000000);  // 9 MB
   const std::size_t keptBytes = 1 << 20;
@@ -253,12 +257,17 @@ TEST(InputFaults, AFileThatShrinksOrVanishesWhileReadIsListedAsFarAsItWasRead) {
     });
     ProcessResult result = runVemra({path});
     cutter.join();
-    expectEnd(result, 0);
-    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(result.exited()) << describeEnd(result);
     bool wellFormed = false;
     std::vector<std::string> listed = outputRecords(result.out, wellFormed);
     EXPECT_TRUE(wellFormed);
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), unsignedLess));
+    if (result.exitStatus == 2) {
+      EXPECT_EQ(result.err, libraryError("EIO"));
+      continue;
+    }
+    expectEnd(result, 0);
+    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(std::all_of(listed.begin(), listed.end(),
                             [](const std::string& record) { return record.size() <= 4095; }));
     std::vector<std::string> kept;
@@ -278,6 +287,64 @@ TEST(InputFaults, AFileThatShrinksOrVanishesWhileReadIsListedAsFarAsItWasRead) {
   ::close(fd);
   EXPECT_TRUE(result.out == lines.out);
   expectEnd(result, 0);
+}
+
+// Someone rewriting a file while it is sorted can change what is listed,
+// but never make the program leave its bounds or end by a signal: it lists
+// the lines it found, or, where the text changed between the passes of its
+// decoding, reports a failed read. Built with sanitizers, a stray access
+// ends the run with their report instead.
+TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
+  TempDir dir;
+  const std::string path = dir.write("rewritten.txt", numberedLines(2000000, true).input);
+  const std::vector<std::vector<std::string>> optionSets = {
+      {path}, {"-r", "-u", path}, {"+1", path}, {"-n", path}, {"-v", path}};
+  for (const std::vector<std::string>& arguments : optionSets) {
+    SCOPED_TRACE(arguments.front());
+    std::atomic<bool> running{true};
+    std::thread rewriter([&] {
+      int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      std::mt19937_64 random(arguments.size());
+      const char alphabet[] = "\n\n\n\r 0a1b2c3d\xff\t";
+      std::string bytes(4096, ' ');
+      while (running) {
+        for (char& byte : bytes) byte = alphabet[random() % (sizeof alphabet - 1)];
+        const auto offset = static_cast<off_t>(random() % (18000000 - bytes.size()));
+        EXPECT_GT(::pwrite(fd, bytes.data(), random() % bytes.size() + 1, offset), 0);
+      }
+      ::close(fd);
+    });
+    ProcessResult result = runVemra(arguments);
+    running = false;
+    rewriter.join();
+    ASSERT_TRUE(result.exited()) << describeEnd(result) << "; stderr " << visible(result.err);
+    if (result.exitStatus == 2) {
+      EXPECT_EQ(result.err, libraryError("EIO"));
+    } else {
+      EXPECT_EQ(result.exitStatus, 0) << visible(result.err);
+      EXPECT_EQ(result.err, "");
+    }
+  }
+}
+
+// Standard output opened on the input file itself, without truncating it
+// (`1<>file` in a shell): the whole input is taken before the first line is
+// written over it, so the file ends up holding the sorted lines.
+TEST(InputFaults, AFileSortedOntoItselfEndsUpSorted) {
+  TempDir dir;
+  const NumberedLines lines = numberedLines(1000000, true);  // 9 MB in, 10 MB out
+  const std::string path = dir.write("in-place.txt", lines.input);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  RunOptions options;
+  options.arguments = {path};
+  options.output = Output::toDescriptor(fd);
+  ProcessResult result = runVemra(options);
+  ::close(fd);
+  expectEnd(result, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(TempDir::read(path) == lines.out) << "the file was overwritten while it was read";
 }
 
 // ---- Odd but valid input ----
