@@ -1,7 +1,9 @@
 // MappedInput is what is left of a big regular file, viewed in place instead
 // of read into a text store: the system's cached pages of the file are the
 // text, so no copy is made and no fresh memory is taken for it. It owns the
-// view. The decoder may rewrite the text in place; what it writes stays in
+// view. Only a text without carriage returns is viewed: decoding one with
+// them rewrites it in place, and every page written would be copied first,
+// which costs more than reading the file. What the decoder writes stays in
 // this process.
 //
 // Others may still change the file while it is viewed, so whoever reads the
@@ -30,10 +32,10 @@ class MappedInput {
   MappedInput& operator=(const MappedInput&) = delete;
 
   // Views `fd` from its position on, up to and not including the first
-  // `stopByte`, where it is a regular file with at least MinimumBytes left
-  // and not the file `output` names (whose writing would change the text
-  // still to be written). Leaves the position where reading would: at the
-  // end of the file, or where it was when a stop byte was found. From then
+  // `stopByte`, where it is a regular file with at least MinimumBytes left,
+  // holds no carriage return before that byte, and is not the file `output`
+  // names (whose writing would change the text still to be written). Leaves the position where
+  // reading would: at the end of the file, or where it was when a stop byte was found. From then
   // on, `lostBytesReport` (which must live as long as the process) and
   // `lostBytesStatus` end the process when the file shrinks. False, with
   // nothing viewed and nothing changed, where the input is to be read.

@@ -25,13 +25,16 @@ constexpr bool ViewsFiles = true;
 constexpr std::size_t Min = MappedInput::MinimumBytes;
 constexpr std::size_t Big = 3 * Min + 4321;  // several search pieces, not a whole page
 
-// `size` bytes of lines of digits, with a Ctrl-Z at each of `stops`.
-std::string textOf(std::size_t size, std::initializer_list<std::size_t> stops = {}) {
+// `size` bytes of lines of digits, with a Ctrl-Z at each of `stops` and a
+// carriage return at each of `returns`.
+std::string textOf(std::size_t size, std::initializer_list<std::size_t> stops = {},
+                   std::initializer_list<std::size_t> returns = {}) {
   std::string text(size, '\n');
   for (std::size_t i = 0; i < size; ++i) {
     if (i % 61 != 60) text[i] = static_cast<char>('0' + i % 10);
   }
   for (std::size_t stop : stops) text[stop] = CtrlZ;
+  for (std::size_t at : returns) text[at] = '\r';
   return text;
 }
 
@@ -63,6 +66,10 @@ TEST(MappedInput, ViewsTheRestOfABigFileUpToItsFirstStopByte) {
       {"first of stops in later pieces", textOf(Big, {Big - 9, 2 * Min + 7}), 100, true,
        2 * Min + 7 - 100, 100},
       {"stop byte first", textOf(Big, {0}), 0, true, 0, 0},
+      {"carriage return in the first line", textOf(Big, {}, {3}), 0, false, 0, 0},
+      {"carriage return far on", textOf(Big, {}, {2 * Min + 5}), 0, false, 0, 0},
+      {"carriage return only after the stop byte", textOf(Big, {Min + 9}, {Min + 10}), 0, true,
+       Min + 9, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -273,14 +273,14 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 }
 
 // Room for the radix steps of the calling thread, kept for its next runs, at
-// most MaxEntries (1 MiB): little enough to stay mostly in the core's cache
+// most MaxEntries (256 KiB): little enough to stay in the core's own cache
 // from run to run, and to cost little fresh memory, whose first touch is
-// dear; bigger runs are grouped in place, which costs a good deal more per
-// entry. Taken without throwing: where memory is short, the room is smaller
+// dear, on each of many threads; bigger runs are grouped in place, which
+// costs more per entry, but they are few. Taken without throwing: where memory is short, the room is smaller
 // and runs are grouped in place instead.
 class ThreadScratch {
  public:
-  static constexpr std::size_t MaxEntries = std::size_t{1} << 16;
+  static constexpr std::size_t MaxEntries = std::size_t{1} << 14;
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
