@@ -276,8 +276,8 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 // most MaxEntries (256 KiB): little enough to stay in the core's own cache
 // from run to run, and to cost little fresh memory, whose first touch is
 // dear, on each of many threads; bigger runs are grouped in place, which
-// costs more per entry, but they are few. Taken without throwing: where memory is short, the room is smaller
-// and runs are grouped in place instead.
+// costs more per entry, but they are few. Taken without throwing: where
+// memory is short, the room is smaller and runs are grouped in place instead.
 class ThreadScratch {
  public:
   static constexpr std::size_t MaxEntries = std::size_t{1} << 14;
