@@ -150,9 +150,12 @@ void writeLines(std::string_view text, const OrderedLines& lines, const Settings
       const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond
       std::size_t end = windows[w + 1].firstLine;
       for (std::size_t i = windows[w].firstLine; i < end; ++i) {
-        // Sorted lines lie all over the text: ask for a later one's bytes early.
+        // Sorted lines lie all over the text: ask for a later one's bytes
+        // early, both cache lines that its first move may read.
         if (i + PrefetchDistance < end) {
-          __builtin_prefetch(text.data() + lines[i + PrefetchDistance].offset());
+          const char* ahead = text.data() + lines[i + PrefetchDistance].offset();
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + SpillBytes - 1);
         }
         if (!lines.skipped(i)) at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
