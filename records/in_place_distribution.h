@@ -43,13 +43,22 @@ void flagSort(Entry* data, std::size_t count, ClassOf classOf, std::size_t* boun
     next[c] = bounds[c];
   }
   bounds[Classes] = total;
-  // Every entry not yet in place is swapped into the next free place of its
-  // class until the one in hand belongs where it was taken from.
+  // Every entry not yet in place is swapped into the first place of its
+  // class that holds an entry of another class, until the one in hand belongs
+  // where it was taken from. Entries already in their class's part stay
+  // where they are, unread but once and never written: in a skewed range,
+  // where most entries share a class, most are.
   for (std::size_t c = 0; c < Classes; ++c) {
-    while (next[c] < bounds[c + 1]) {
+    for (;;) {
+      while (next[c] < bounds[c + 1] && classOf(data[next[c]]) == c) ++next[c];
+      if (next[c] == bounds[c + 1]) break;
       Entry entry = data[next[c]];
       for (std::size_t target = classOf(entry); target != c; target = classOf(entry)) {
-        std::swap(entry, data[next[target]++]);
+        // The entry in hand is outside its class's part, so a place in it
+        // holds an entry of another class.
+        std::size_t& place = next[target];
+        while (classOf(data[place]) == target) ++place;
+        std::swap(entry, data[place++]);
       }
       data[next[c]++] = entry;
     }
