@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/raw_vector.h"
-
 namespace vemra32 {
 
 class LineRef {
@@ -32,9 +30,6 @@ class LineRef {
   static constexpr std::uint64_t LengthMask = (std::uint64_t{1} << LengthBits) - 1;
   std::uint64_t bits_ = 0;
 };
-
-// The records of a text, in input order or in the order they are written.
-using LineList = RawVector<LineRef>;
 
 }  // namespace vemra32
 

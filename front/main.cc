@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "front/run.h"
-#include "platform/byte_sink.h"
+#include "listing/byte_sink.h"
+#include "listing/output_stream.h"
 #include "platform/fatal.h"
 #include "platform/os.h"
-#include "platform/output_stream.h"
 
 int main(int argc, char** argv) {
   vemra32::os::prepareStandardStreams();

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "front/dos_text.h"
 #include "front/help.h"
 #include "front/options.h"
 #include "front/sort_text.h"
-#include "platform/byte_sink.h"
-#include "platform/input_reader.h"
-#include "platform/mapped_input.h"
+#include "input/dos_text.h"
+#include "input/input_reader.h"
+#include "input/mapped_input.h"
+#include "listing/byte_sink.h"
 #include "platform/os.h"
 #include "platform/thread_budget.h"
 #include "records/ordering.h"

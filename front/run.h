@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/output_stream.h"
+#include "listing/output_stream.h"
 
 namespace vemra32 {
 

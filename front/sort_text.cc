@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "front/decode_records.h"
+#include "input/decode_records.h"
 #include "listing/list_records.h"
 #include "platform/prefault.h"
 #include "records/ordering.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "common/settings.h"
-#include "platform/output_stream.h"
+#include "listing/output_stream.h"
 #include "platform/thread_budget.h"
 
 namespace vemra32 {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "common/settings.h"
-#include "front/decode_records.h"
-#include "front/dos_text.h"
-#include "platform/input_reader.h"
+#include "input/decode_records.h"
+#include "input/dos_text.h"
+#include "input/input_reader.h"
 #include "records/ordering.h"
 #include "tests/reference/ordering_oracle.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/settings.h"
-#include "platform/output_stream.h"
+#include "listing/output_stream.h"
 #include "platform/thread_budget.h"
 #include "records/ordered_lines.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_sink.h"
+#include "listing/byte_sink.h"
 
 namespace vemra32 {
 namespace {

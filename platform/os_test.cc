@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/unit_temp_file.h"
+
 #if defined(__linux__)
 #include <sched.h>
 #include <unistd.h>
@@ -9,6 +14,18 @@
 
 namespace vemra32::os {
 namespace {
+
+using testing_support::TempFile;
+
+// A directory is refused when it is opened, with the same errno everywhere,
+// and a missing file with ENOENT.
+TEST(OpenForReading, RefusesADirectoryAsEISDIRAndAMissingFileAsENOENT) {
+  int fd = -1;
+  EXPECT_EQ(openForReading(std::filesystem::temp_directory_path().string(), fd), EISDIR);
+  TempFile file("");
+  EXPECT_EQ(openForReading(file.path().string() + ".missing", fd), ENOENT);
+  EXPECT_EQ(fd, -1);
+}
 
 #if defined(__linux__)
 // A thread started away from its starter's processor must not stay held

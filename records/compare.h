@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/settings.h"
-
 namespace vemra32 {
 
 int compareBytes(std::string_view a, std::string_view b);
@@ -28,17 +26,7 @@ inline int compareBytesAfter(std::string_view a, std::string_view b, std::size_t
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// The password-field comparison: both keys cut to `length` bytes, then byte
-// order. The length always comes from the record being placed.
-int comparePrefix(std::string_view newKey, std::string_view placedKey, std::int32_t length);
-
 int compareNumbers(std::int32_t a, std::int32_t b);
-
-// The comparison the record tree makes while placing a new record: numeric
-// when numericKeys is set (both keys converted afresh), else the password
-// prefix comparison when passwordKeys is set, else byte order.
-int compareKeys(const Settings& settings, std::string_view newKey, std::string_view placedKey,
-                std::int32_t passwordKeyLength);
 
 }  // namespace vemra32
 

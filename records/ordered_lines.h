@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/line_ref.h"
 #include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
+#include "records/line_list.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {

@@ -9,11 +9,11 @@
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
 #include "platform/try_allocate.h"
-#include "records/bucket_sort.h"
-#include "records/byte_key_sort.h"
 #include "records/compare.h"
 #include "records/key_rules.h"
-#include "records/password_order.h"
+#include "records/password/password_order.h"
+#include "records/sort/bucket_sort.h"
+#include "records/sort/byte_key_sort.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "front/dos_text.h"
 #include "front/sort_text.h"
-#include "platform/byte_sink.h"
-#include "platform/output_stream.h"
+#include "input/dos_text.h"
+#include "listing/byte_sink.h"
+#include "listing/output_stream.h"
 #include "tests/reference/record_tree.h"
 #include "tests/reference/tree_listing.h"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/line_ref.h"
 #include "common/settings.h"
 #include "platform/thread_budget.h"
+#include "records/line_list.h"
 
 namespace vemra32 {
 

@@ -1,7 +1,7 @@
 #include "tests/reference/record_tree.h"
 
-#include "records/compare.h"
 #include "records/key_rules.h"
+#include "tests/reference/tree_compare.h"
 
 namespace vemra32 {
 

@@ -5,7 +5,7 @@
 #define VEMRA32_TESTS_REFERENCE_TREE_LISTING_H_
 
 #include "common/settings.h"
-#include "platform/output_stream.h"
+#include "listing/output_stream.h"
 #include "tests/reference/sort_record.h"
 
 namespace vemra32 {

@@ -1,0 +1,97 @@
+#include "input/mapped_input.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/parallel.h"
+
+namespace vemra32 {
+namespace {
+
+constexpr std::size_t SearchPieceBytes = std::size_t{1} << 22;
+constexpr std::size_t HeadBytes = std::size_t{1} << 16;
+
+// What a look at [begin, end) of a text finds: the first `stopByte` (or
+// `end`), and whether a carriage return comes before it.
+struct Scan {
+  std::size_t stop;
+  bool carriageReturn;
+};
+
+Scan scanPiece(const char* data, std::size_t begin, std::size_t end, char stopByte) {
+  std::size_t at = begin;
+  bool carriageReturn = false;
+#if defined(__SSE2__)
+  const __m128i stop = _mm_set1_epi8(stopByte);
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; at + 64 <= end; at += 64) {
+    __m128i stops = _mm_setzero_si128();
+    __m128i crs = _mm_setzero_si128();
+    for (std::size_t i = 0; i < 64; i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + i));
+      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, stop));
+      crs = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, cr));
+    }
+    if (_mm_movemask_epi8(stops) != 0) break;  // the bytes before it are looked at one by one
+    carriageReturn = carriageReturn || _mm_movemask_epi8(crs) != 0;
+  }
+#endif
+  for (; at < end && data[at] != stopByte; ++at)
+    carriageReturn = carriageReturn || data[at] == '\r';
+  return {at, carriageReturn};
+}
+
+// scanPiece over data[0, size), in pieces on several threads.
+Scan scanText(const char* data, std::size_t size, int stopByte, ThreadBudget budget) {
+  const std::size_t pieces = (size + SearchPieceBytes - 1) / SearchPieceBytes;
+  std::vector<Scan> scans(pieces);
+  parallelTasks(budget.forText(size), pieces, [&](std::size_t piece) {
+    const std::size_t begin = piece * SearchPieceBytes;
+    scans[piece] = scanPiece(data, begin, std::min(size, begin + SearchPieceBytes),
+                             static_cast<char>(stopByte));
+  });
+  Scan text{size, false};
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    text.carriageReturn = text.carriageReturn || scans[piece].carriageReturn;
+    if (scans[piece].stop != std::min(size, (piece + 1) * SearchPieceBytes)) {
+      text.stop = scans[piece].stop;
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
+                      std::string_view lostBytesReport, int lostBytesStatus) {
+  os::FileExtent extent;
+  if (!os::regularFileExtent(fd, extent) || extent.position > extent.size) return false;
+  const std::uint64_t left = extent.size - extent.position;
+  if (left < MinimumBytes || left > SIZE_MAX / 2 || os::sameFile(fd, output)) return false;
+  os::FileView view;
+  if (!os::viewFile(fd, extent.position, static_cast<std::size_t>(left), view)) return false;
+  os::endOnLostViewBytes(lostBytesReport, lostBytesStatus);
+  // DOS text shows its carriage returns at once: then the rest is not looked at.
+  const std::size_t head = std::min(view.size, HeadBytes);
+  if (scanPiece(view.data, 0, head, static_cast<char>(stopByte)).carriageReturn) {
+    os::closeView(view);
+    return false;
+  }
+  const Scan scan = scanText(view.data, view.size, stopByte, budget);
+  if (scan.carriageReturn || (scan.stop == view.size && os::seekTo(fd, extent.size) != 0)) {
+    os::closeView(view);
+    return false;
+  }
+  view_ = view;
+  size_ = scan.stop;
+  return true;
+}
+
+}  // namespace vemra32

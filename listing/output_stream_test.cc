@@ -1,0 +1,203 @@
+#include "listing/output_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemra32 {
+namespace {
+
+using namespace std::string_literals;
+
+// Keeps every write call apart. From call number `failFrom` on (counting from
+// 0) each call fails with the next errno of `errors`, the last one repeating.
+class RecordingSink : public ByteSink {
+ public:
+  RecordingSink() = default;
+  RecordingSink(std::size_t failFrom, std::vector<int> errors)
+      : failFrom_(failFrom), errors_(std::move(errors)) {}
+
+  int write(const char* data, std::size_t size) override {
+    std::size_t call = calls_++;
+    if (call >= failFrom_) {
+      std::size_t failure = std::min(call - failFrom_, errors_.size() - 1);
+      return errors_[failure];
+    }
+    writes.emplace_back(data, size);
+    return 0;
+  }
+
+  std::string all() const {
+    std::string bytes;
+    for (const std::string& w : writes) bytes += w;
+    return bytes;
+  }
+  std::size_t calls() const { return calls_; }
+
+  std::vector<std::string> writes;  // the successful calls
+
+ private:
+  std::size_t failFrom_ = static_cast<std::size_t>(-1);
+  std::vector<int> errors_;
+  std::size_t calls_ = 0;
+};
+
+TEST(OutputStream, EveryLineFeedLeavesAsCrLf) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no line end", "no line end"},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"cr\r\n", "cr\r\r\n"},  // a CR in the text is a byte like any other
+      {"nul\0\n"s, "nul\0\r\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    RecordingSink sink;
+    {
+      OutputStream out(sink, Buffering::Full);
+      out.writeText(c.text);
+    }  // the destructor flushes
+    EXPECT_EQ(sink.all(), c.expected);
+  }
+}
+
+TEST(OutputStream, WriteLineAddsPrefixAndLineEnd) {
+  RecordingSink sink;
+  OutputStream out(sink, Buffering::Full);
+  out.writeLine("  ", "Stoned");
+  out.writeLine("", "");
+  out.writeLine("", "100% \\ %s\0x"s);
+  out.writeLine("  ", "");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.all(), "  Stoned\r\n\r\n100% \\ %s\0x\r\n  \r\n"s);
+}
+
+TEST(OutputStream, LineBufferingFlushesEachLine) {
+  RecordingSink sink;
+  OutputStream out(sink, Buffering::Line);
+  out.writeText("one\ntwo\nunfinished");
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"one\r\n", "two\r\n"}));
+  out.writeLine("", " line");
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"one\r\n", "two\r\n", "unfinished line\r\n"}));
+  out.writeText("tail");
+  EXPECT_EQ(sink.writes.size(), 3u);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.writes.back(), "tail");
+}
+
+TEST(OutputStream, FullBufferingWaitsForFlush) {
+  RecordingSink sink;
+  OutputStream out(sink, Buffering::Full);
+  out.writeText("one\ntwo\n");
+  out.writeLine("", "three");
+  EXPECT_EQ(sink.calls(), 0u);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"one\r\ntwo\r\nthree\r\n"}));
+  ASSERT_TRUE(out.flush());  // nothing left: no empty write
+  EXPECT_EQ(sink.calls(), 1u);
+}
+
+TEST(OutputStream, UnbufferedWritesEachCallAtOnce) {
+  RecordingSink sink;
+  OutputStream out(sink, Buffering::None);
+  out.writeText("no line end");
+  EXPECT_EQ(sink.all(), "no line end");
+  out.writeText("\nname: reason\n");
+  EXPECT_EQ(sink.all(), "no line end\r\nname: reason\r\n");
+  out.writeLine("x", "y");
+  EXPECT_EQ(sink.all(), "no line end\r\nname: reason\r\nxy\r\n");
+}
+
+// Output far beyond any buffer, in long and short pieces, arrives complete and
+// in order.
+TEST(OutputStream, LargeOutputArrivesWhole) {
+  for (Buffering buffering : {Buffering::None, Buffering::Line, Buffering::Full}) {
+    SCOPED_TRACE(static_cast<int>(buffering));
+    RecordingSink sink;
+    std::string expected;
+    {
+      OutputStream out(sink, buffering);
+      std::string block(3'000'001, 'b');
+      block[1'500'000] = '\n';
+      out.writeText(block);
+      expected += block.substr(0, 1'500'000) + "\r\n" + block.substr(1'500'001);
+      std::string line(999, 'l');
+      for (int i = 0; i < 3000; ++i) {
+        line[i % 999] = static_cast<char>('A' + i % 26);
+        out.writeLine(i % 2 ? "  " : "", line);
+        expected += (i % 2 ? "  " : "") + line + "\r\n";
+      }
+      out.writeLine(std::string(2'000'000, 'p'), std::string(1'100'000, 'q'));
+      expected += std::string(2'000'000, 'p') + std::string(1'100'000, 'q') + "\r\n";
+      EXPECT_TRUE(out.flush());
+    }
+    EXPECT_TRUE(sink.all() == expected)
+        << sink.all().size() << " of " << expected.size() << " bytes";
+  }
+}
+
+TEST(OutputStream, FirstErrorIsKeptAndLaterOutputDropped) {
+  RecordingSink sink(1, {ENOSPC, EIO});
+  OutputStream out(sink, Buffering::Line);
+  out.writeLine("", "reaches the sink");
+  EXPECT_FALSE(out.failed());
+  out.writeLine("", "fails");
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error(), ENOSPC);
+  std::size_t callsAtFailure = sink.calls();
+  out.writeLine("", "dropped");
+  out.writeText("dropped too\n");
+  out.writeText(std::string(5'000'000, 'd'));
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_EQ(sink.calls(), callsAtFailure);
+  EXPECT_EQ(sink.all(), "reaches the sink\r\n");
+}
+
+// A failure while the buffer makes room for more must not let the bytes that
+// follow reach the sink later.
+TEST(OutputStream, NothingReachesTheSinkAfterAFailedFlushOfAFullBuffer) {
+  RecordingSink sink(0, {EIO, 0});
+  OutputStream out(sink, Buffering::Full);
+  const std::string line(1000, 'z');
+  for (int i = 0; i < 3000; ++i) out.writeLine("", line);
+  EXPECT_EQ(out.error(), EIO);
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(sink.calls(), 1u);
+  EXPECT_EQ(sink.all(), "");
+}
+
+TEST(OutputStream, ErrorsSurfaceFromEveryWritePath) {
+  {
+    RecordingSink sink(0, {ENOSPC});  // failure at flush
+    OutputStream out(sink, Buffering::Full);
+    out.writeText("short\n");
+    EXPECT_FALSE(out.failed());
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(out.error(), ENOSPC);
+  }
+  {
+    RecordingSink sink(0, {EPIPE});  // failure of a write too large to buffer
+    OutputStream out(sink, Buffering::Full);
+    out.writeText(std::string(4'000'000, 'x'));
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.error(), EPIPE);
+  }
+  {
+    RecordingSink sink(0, {EBADF});
+    OutputStream out(sink, Buffering::None);
+    out.writeText("x");
+    EXPECT_EQ(out.error(), EBADF);
+  }
+}
+
+}  // namespace
+}  // namespace vemra32

@@ -1,0 +1,214 @@
+// The '-p' ordering against the record tree where the prefix comparison is
+// no total order: fields that begin other fields, empty fields, lines without
+// a colon, '+N' moving the key away from the field, keys that tie in their
+// first eight bytes, '-u' and '-r'; as small fixtures and as inputs large
+// enough for the parallel path. The parts it is built from are checked
+// against plain definitions.
+#include "records/password/password_order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/thread_budget.h"
+#include "records/compare.h"
+#include "records/key_rules.h"
+#include "records/password/password_entry.h"
+#include "tests/reference/ordering_oracle.h"
+#include "tests/reference/tree_compare.h"
+
+namespace vemra32 {
+namespace {
+
+using namespace std::string_literals;
+
+// '-p' with every combination of '-u', '-r' and '+0' to '+2'.
+std::vector<Settings> passwordOptionSets() {
+  std::vector<Settings> sets;
+  for (int skip = 0; skip <= 2; ++skip) {
+    for (int unique = 0; unique <= 1; ++unique) {
+      for (int reverse = 0; reverse <= 1; ++reverse) {
+        sets.push_back(
+            {.skipFields = skip, .uniqueOnly = unique, .reverseOrder = reverse, .passwordKeys = 1});
+      }
+    }
+  }
+  return sets;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+struct Fixture {
+  const char* what;
+  std::vector<std::string> lines;
+};
+
+TEST(PasswordOrder, WritesWhatTheTreeWritesOnPrefixCases) {
+  const Fixture fixtures[] = {
+      {"a field that begins a later field", {"u:ab:1", "v:abcd:2", "w:ab:3", "x:abcd:4"}},
+      {"a field placed before the fields it begins", {"v:abcd:2", "u:ab:1", "w:abc:3", "t:a:0"}},
+      {"a digit and a letter against the colon after a field",
+       {"a:xy:1", "b:xy0:2", "c:xy:3", "d:xyA:4", "e:xy9:5"}},
+      {"empty fields and lines without a colon join the first line",
+       {"r:zz:1", "s::2", "no colon", "t:zz:3", "::", "", "u:", ":a"}},
+      {"an empty field on the first line", {"s::2", "r:zz:1", "q:zy:0", "s::3"}},
+      {"a one-byte field first, then fields that begin with it",
+       {"a:x:1", "b:xQ1w:2", "c:x:3", "d:xQ1w:4", "e:y:5", "f:x"}},
+      {"one-byte fields after fields that begin with that byte",
+       {"b:xQ1w:2", "d:xQ2w:4", "a:x:1", "c:x:3", "e:xQ:5"}},
+      {"fields that share their first eight bytes",
+       {"a:$1$abcde$fgh:1", "b:$1$abcde$fg:2", "c:$1$abcde$:3", "d:$1$abcde$fgh:4", "e:$1$abcd:5",
+        "f:$1$abcde$fgh"}},
+      {"fields of eight and nine bytes",
+       {"a:12345678:1", "b:123456789:2", "c:12345678", "d:1234567"}},
+      {"NUL bytes inside fields", {"a:p\0q:1"s, "b:p\0:2"s, "c:p:3", "d:p\0q:4"s, "e:p\0"s}},
+      {"blanks inside fields, so that '+N' cuts the key short",
+       {"a:x y z:1", "b:x y:2", "c:x yz:3", "d:y z:4", "e:x y z:1", "f: x", "g:x  y"}},
+      {"equal keys after '+1' from fields of different lengths",
+       {"a:p q:k", "b:pp q:k", "c:p  q:k", "d:q:k", "e:pp q:k"}},
+      {"equal keys after '+1', only the later one reaching a longer key",
+       {"c:zz q:kz", "a:pp q:k", "b:p q:k"}},
+      {"a line that is only a colon and a field", {":", ":a", "::", ":a:", "a", ":ab"}},
+  };
+  for (const Fixture& fixture : fixtures) {
+    std::string bytes = joinLines(fixture.lines);
+    for (const Settings& settings : passwordOptionSets()) {
+      EXPECT_EQ(listFast(bytes, settings), listByTree(decodeSerially(bytes), settings))
+          << fixture.what << ", options " << describeOptions(settings);
+    }
+  }
+}
+
+// Password-file lines whose fields come from a tiny alphabet, so that fields
+// begin one another often; with one-byte, empty and long shared fields, and
+// lines without a colon.
+// With `sharedStart`, every field begins with the same bytes, so that one
+// bucket of the sort holds nearly all records.
+std::vector<std::string> passwordFile(std::mt19937_64& random, std::size_t count,
+                                      std::string_view sharedStart = "") {
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  auto word = [&](std::string_view alphabet, std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[below(alphabet.size())];
+    return text;
+  };
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t kind = below(100);
+    std::string field;
+    if (kind < 50) {
+      field = word("ab0", 1 + below(13));
+    } else if (kind < 60) {
+      field = "x";
+    } else if (kind < 65) {
+      field = "*";
+    } else if (kind < 75) {
+      field = "$1$" + word("ab", 5) + "$" + word("ab0", below(6));
+    } else if (kind < 80) {
+      field = word("a b", 1 + below(6));
+    } else if (kind < 85 && !lines.empty()) {
+      lines.push_back(lines[below(lines.size())]);
+      continue;
+    } else if (kind < 90) {
+      lines.push_back(word("ab ", below(5)));  // no colon
+      continue;
+    }
+    lines.push_back(word("uv", 1 + below(2)) + ":" + std::string(sharedStart) + field + ":" +
+                    word("1:a ", below(4)));
+  }
+  return lines;
+}
+
+TEST(PasswordOrder, WritesWhatTheTreeWritesOnLargeInputs) {
+  std::mt19937_64 random(0x9a55);
+  const std::size_t usable = ThreadBudget::forThisProcess().threads();
+  for (const Settings& settings : passwordOptionSets()) {
+    std::string bytes = joinLines(passwordFile(random, 40000, settings.reverseOrder ? "$1$" : ""));
+    std::string reference = listByTree(decodeSerially(bytes), settings);
+    for (std::size_t threads : {usable, std::size_t{2}}) {
+      EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
+          << "options " << describeOptions(settings) << ", " << threads << " threads";
+    }
+  }
+}
+
+// Entries for keys given as whole lines "user:field...".
+struct EntryFixture {
+  std::string text;
+  LineList lines;
+  RawVector<PasswordEntry> entries;
+
+  EntryFixture(const std::vector<std::string>& keys, const Settings& settings) {
+    for (const std::string& line : keys) {
+      lines.push_back(LineRef(text.size(), static_cast<std::uint32_t>(line.size())));
+      text += line + "\n";
+    }
+    entries = makePasswordEntries(text, lines, settings, ThreadBudget());
+  }
+};
+
+// The longest cut length at which two keys agree and the whole-key order, as
+// the tree's own comparisons define them, for keys around the eight bytes an
+// entry holds.
+TEST(PasswordKeys, AgreeWithTheTreesComparisons) {
+  const std::vector<std::string> lines = {
+      "u:",
+      "u:a",
+      "u:a:",
+      "u:ab",
+      "u:ab:c",
+      "u:abc:d",
+      "u:1234567",
+      "u:12345678",
+      "u:12345678:",
+      "u:123456789",
+      "u:12345679",
+      "u:1234567\0"s,
+      "u:1234567\0:"s,
+      "u:abcdefghijk",
+      "u:abcdefghijj:",
+      "u:abcdefghijk:",
+      "u:a b:c",
+      "u:a bc",
+  };
+  for (int skip = 0; skip <= 1; ++skip) {
+    Settings settings{.skipFields = skip, .passwordKeys = 1};
+    EntryFixture fixture(lines, settings);
+    PasswordKeys keys(fixture.text, fixture.lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      for (std::size_t j = 0; j < lines.size(); ++j) {
+        const PasswordEntry& a = fixture.entries[i];
+        const PasswordEntry& b = fixture.entries[j];
+        std::string_view keyA = keys.of(a);
+        std::string_view keyB = keys.of(b);
+        KeyLocation located = locateKey(fixture.lines[i].in(fixture.text), settings);
+        ASSERT_EQ(keyA, located.key);
+        std::string context = lines[i] + " against " + lines[j] + ", +" + std::to_string(skip);
+        EXPECT_EQ(keys.agreeOnCut(a, b), comparePrefix(keyA, keyB, located.passwordKeyLength) == 0)
+            << context;
+        int order = compareBytes(keyA, keyB);
+        EXPECT_EQ((keys.compare(a, b) > 0) - (keys.compare(a, b) < 0), (order > 0) - (order < 0))
+            << context;
+        std::uint32_t agreeing = keys.agreeingCut(a, b);
+        for (std::int32_t cut = 0; cut <= 20; ++cut) {
+          bool agree = comparePrefix(keyA, keyB, cut) == 0;
+          EXPECT_EQ(agree, static_cast<std::uint32_t>(cut) <= agreeing)
+              << context << ", cut " << cut;
+        }
+        EXPECT_EQ(agreeing == AnyCut, keyA == keyB) << context;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vemra32

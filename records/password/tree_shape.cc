@@ -1,0 +1,198 @@
+#include "records/password/tree_shape.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/parallel.h"
+#include "records/password/earliest_tree_record.h"
+#include "records/sort/parallel_sort.h"
+
+namespace vemra32 {
+namespace {
+
+constexpr std::size_t Grain = 4096;
+
+// The records of one key, at sorted positions [begin, end), and the longest
+// cut at which that key agrees with the key just before or just after them
+// (-1 without neighbours). A record of the run whose cut is longer matches
+// no other key.
+struct KeyRun {
+  std::size_t begin;
+  std::size_t end;
+  std::int64_t neighbourCut;
+};
+
+// Calls visit(run) for every run of equal keys that begins within
+// [begin, end) of `sorted`.
+template <class Visit>
+void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+                   std::size_t begin, std::size_t end, Visit visit) {
+  const std::size_t count = sorted.size();
+  auto cutBefore = [&](std::size_t at) -> std::int64_t {
+    if (at == 0 || at == count) return -1;
+    return keys.agreeingCut(sorted[at - 1], sorted[at]);
+  };
+  std::size_t at = begin;
+  std::int64_t below = cutBefore(at);
+  while (below == AnyCut && at < end) below = cutBefore(++at);  // a run begun before
+  while (at < end) {
+    std::size_t runEnd = at + 1;
+    std::int64_t above = cutBefore(runEnd);
+    while (above == AnyCut) above = cutBefore(++runEnd);
+    visit(KeyRun{at, runEnd, std::max(below, above)});
+    below = above;
+    at = runEnd;
+  }
+}
+
+// A run whose records all match their own key only gets its first record as
+// the tree record and the others behind it; any other run is left to the
+// walk.
+void placeKeyRuns(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+                  RawVector<Placement>& placements, ThreadBudget budget) {
+  parallelRanges(budget, sorted.size(), Grain, [&](std::size_t begin, std::size_t end) {
+    forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
+      auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
+      auto last = sorted.begin() + static_cast<std::ptrdiff_t>(run.end);
+      bool ownKeyOnly = std::all_of(first, last, [&](const PasswordEntry& entry) {
+        return entry.cutLength > run.neighbourCut;
+      });
+      auto placed = placements.begin() + static_cast<std::ptrdiff_t>(run.begin);
+      auto placedEnd = placements.begin() + static_cast<std::ptrdiff_t>(run.end);
+      if (ownKeyOnly) {
+        *placed = Placement::TreeRecord;
+        std::fill(placed + 1, placedEnd, Placement::FollowsOwnKey);
+      } else {
+        std::fill(placed, placedEnd, Placement::ToWalk);
+      }
+    });
+  });
+}
+
+// The first position in [low, high) where `fits` turns false, for a `fits`
+// that holds at `low` and on a prefix of the range; searched outward from
+// `low`.
+template <class Fits>
+std::size_t gallopUp(std::size_t low, std::size_t high, Fits fits) {
+  std::size_t step = 1;
+  while (low + step < high && fits(low + step)) {
+    low += step;
+    step *= 2;
+  }
+  std::size_t limit = std::min(high, low + step);
+  ++low;
+  while (low < limit) {
+    std::size_t middle = low + (limit - low) / 2;
+    if (fits(middle)) {
+      low = middle + 1;
+    } else {
+      limit = middle;
+    }
+  }
+  return low;
+}
+
+// The first position of the run ending at `at` where `fits` holds.
+template <class Fits>
+std::size_t gallopDown(std::size_t at, Fits fits) {
+  return at + 1 - gallopUp(0, at + 1, [&](std::size_t back) { return fits(at - back); });
+}
+
+// A record left to the walk: where it stands, and the positions
+// [first, end) whose keys agree with its own when cut to its cut length.
+struct WalkedRecord {
+  InputPosition input;
+  SortedPosition at;
+  SortedPosition first;
+  SortedPosition end;
+};
+
+// `previous`: the walked record found last before `at` in the same part of
+// the positions, if any. Records of one cut length whose keys agree when cut
+// to it share their positions, so that only the first of them is searched
+// for (in password files: all records with the same one-byte field).
+WalkedRecord walkedRecordAt(std::size_t at, const RawVector<PasswordEntry>& sorted,
+                            const PasswordKeys& keys, const WalkedRecord* previous) {
+  const PasswordEntry& record = sorted[at];
+  auto position = [](std::size_t value) {
+    return SortedPosition{static_cast<std::uint32_t>(value)};
+  };
+  if (previous != nullptr) {
+    const PasswordEntry& last = sorted[previous->at.value];
+    if (last.cutLength == record.cutLength && keys.agreeOnCut(record, last)) {
+      return {record.input, position(at), previous->first, previous->end};
+    }
+  }
+  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, sorted[other]); };
+  return {record.input, position(at), position(gallopDown(at, agrees)),
+          position(gallopUp(at, sorted.size(), agrees))};
+}
+
+// The records placed ToWalk, in sorted order.
+RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
+                                      const PasswordKeys& keys,
+                                      const RawVector<Placement>& placements, ThreadBudget budget) {
+  std::size_t count = sorted.size();
+  EvenSplit split{count, count < ParallelThreshold ? 1 : 4 * budget.threads()};
+  auto isWalked = [&](std::size_t at) { return placements[at] == Placement::ToWalk; };
+  return concatenateParts<RawVector<WalkedRecord>>(
+      budget, split.parts,
+      [&](std::size_t part) {
+        std::size_t walked = 0;
+        for (std::size_t at = split.begin(part); at < split.end(part); ++at) walked += isWalked(at);
+        return walked;
+      },
+      [&](std::size_t part, WalkedRecord* out) {
+        const WalkedRecord* previous = nullptr;
+        for (std::size_t at = split.begin(part); at < split.end(part); ++at) {
+          if (!isWalked(at)) continue;
+          *out = walkedRecordAt(at, sorted, keys, previous);
+          previous = out++;
+        }
+      });
+}
+
+// Places the walked records in input order: each joins the chain of the
+// earliest tree record among the positions its key agrees with, or becomes
+// a tree record itself.
+void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<PasswordEntry>& sorted,
+                      TreeShape& shape, ThreadBudget budget) {
+  parallelSort(budget, walked.begin(), walked.end(),
+               [](const WalkedRecord& a, const WalkedRecord& b) { return a.input < b.input; });
+  auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
+    if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
+    return sorted[at.value].input;
+  };
+  EarliestTreeRecord earliest(sorted.size(), treeRecordAt, budget);
+  shape.links.reserve(walked.size());
+  for (const WalkedRecord& record : walked) {
+    std::optional<TreeRecordAt> found = earliest.earliestIn(record.first, record.end);
+    if (found && found->input < record.input) {
+      shape.placements[record.at.value] = Placement::Linked;
+      shape.links.push_back({found->at, record.input});
+    } else {
+      shape.placements[record.at.value] = Placement::TreeRecord;
+      earliest.add({record.input, record.at});
+    }
+  }
+  parallelSort(budget, shape.links.begin(), shape.links.end(),
+               [](const ChainLink& a, const ChainLink& b) {
+                 if (a.treeRecord != b.treeRecord) return a.treeRecord < b.treeRecord;
+                 return a.member < b.member;
+               });
+}
+
+}  // namespace
+
+TreeShape shapeTree(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+                    ThreadBudget budget) {
+  TreeShape shape;
+  shape.placements.resize(sorted.size());
+  placeKeyRuns(sorted, keys, shape.placements, budget);
+  RawVector<WalkedRecord> walked = collectWalked(sorted, keys, shape.placements, budget);
+  if (!walked.empty()) walkInInputOrder(walked, sorted, shape, budget);
+  return shape;
+}
+
+}  // namespace vemra32
