@@ -10,10 +10,10 @@
 namespace vemra32 {
 
 // Blocks are left in small pages below this size, the text included. A huge
-// page made of memory that the host had taken back costs two to four times as
-// much to fault in as small pages, and up to six times; below this size that
-// costs more than the TLB misses of small pages, also for the text, which
-// every step reads all over.
+// page made of memory that the host had taken back costs more to fault in
+// than small pages; below this size that costs more than the TLB misses of
+// small pages, also for the text, which every step reads all over. The
+// figures are in docs/performance.md.
 inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
 
 // Gives the hint for the whole pages inside [data, data + size). A mapping

@@ -26,11 +26,11 @@ namespace {
 constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
 // A new thread may be put on the processor of the thread that starts it,
-// and wait there until the system's next balancing moves it: on two
-// processors the first worker often took no part in the first 20 ms of a
-// run, so the input was read on one thread. A thread is therefore started on
-// the other processors the process may use, and takes all of them back once
-// it runs.
+// and wait there until the system's next balancing moves it: on few
+// processors the first worker may then miss the first steps of a run, and
+// the input is read on one thread. A thread is therefore started on the
+// other processors the process may use, and takes all of them back once it
+// runs (figures in docs/performance.md).
 #if defined(__linux__)
 // Narrows `attributes` to the processors the calling thread may use but the
 // one it runs on; false where that leaves none or is not known.
