@@ -22,10 +22,10 @@ struct Made {
 };
 
 Made decodeEntries(std::string text, const Settings& settings, ThreadBudget budget) {
-  RecordBlock block = decodeRecords(text.data(), text.size(), budget, &settings);
-  std::span<const std::size_t> groups = block.groups();
-  return {std::vector<SortEntry>(block.room().data(), block.room().data() + block.size()),
-          std::vector<std::size_t>(groups.begin(), groups.end())};
+  DecodedEntries decoded = decodeEntries(text.data(), text.size(), budget, settings);
+  EXPECT_FALSE(decoded.torn);
+  const RecordEntries& records = decoded.records;
+  return {std::vector<SortEntry>(records.entries.begin(), records.entries.end()), records.groups};
 }
 
 // The group an entry belongs in: its first key byte, counted from the other
@@ -39,9 +39,10 @@ std::size_t groupOf(const SortEntry& entry, const Settings& settings) {
 // order, moved by group without changing their order within one, and where
 // every group begins.
 Made expectedGrouping(std::string text, const Settings& settings, ThreadBudget budget) {
-  RecordBlock block = decodeRecords(text.data(), text.size(), budget);
+  DecodedLines decoded = decodeLines(text.data(), text.size(), budget);
+  EXPECT_FALSE(decoded.torn);
   Made made;
-  for (LineRef line : block.lines()) made.entries.push_back(entryOf(text, line, settings));
+  for (LineRef line : decoded.lines) made.entries.push_back(entryOf(text, line, settings));
   std::stable_sort(made.entries.begin(), made.entries.end(),
                    [&](const SortEntry& a, const SortEntry& b) {
                      return groupOf(a, settings) < groupOf(b, settings);
