@@ -229,7 +229,7 @@ TEST(DecodeRecords, EveryRecordOfABigTextComesOutWholeOnceFromEveryDecoder) {
   const Case cases[] = {
       {"a short last line without a line feed", linesOfSize(7 * MiB + 2, 80, words, 1) + "z"},
       {"lines across the cuts, longer than a record", linesOfSize(6 * MiB, 20000, words, 2)},
-      {"carriage returns where the cuts fall", linesOfSize(6 * MiB + 1, 24, "ab\r\r\r", 3) + "z\r"},
+      {"carriage returns where the cuts fall", linesOfSize(6 * MiB + 1, 64, "ab\r\r\r", 3) + "z\r"},
       {"a Ctrl-Z right after a short last line",
        linesOfSize(8 * MiB + 5, 80, words, 4) + "zz" + CtrlZ + "more\nlines\n"},
   };
