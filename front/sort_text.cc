@@ -1,6 +1,7 @@
 #include "front/sort_text.h"
 
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -10,18 +11,43 @@
 #include "records/ordering.h"
 
 namespace vemra32 {
+namespace {
+
+// The records of `data[0, size)` in the order to write them, and the part of
+// `budget` their ordering took; nullopt where the text was torn while it was
+// decoded.
+struct Ordered {
+  OrderedLines lines;
+  ThreadBudget budget;
+};
+
+std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settings& settings,
+                                      ThreadBudget budget) {
+  const std::string_view text(data, size);
+  const ThreadBudget decodeBudget = budget.forText(size);
+  if (sortsByEntries(settings)) {
+    DecodedEntries decoded = decodeEntries(data, size, decodeBudget, settings);
+    if (decoded.torn) return std::nullopt;
+    const ThreadBudget sortBudget = budget.forWork(size, decoded.records.entries.size());
+    return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget),
+                   sortBudget};
+  }
+  DecodedLines decoded = decodeLines(data, size, decodeBudget);
+  if (decoded.torn) return std::nullopt;
+  const ThreadBudget sortBudget = budget.forWork(size, decoded.lines.size());
+  return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};
+}
+
+}  // namespace
 
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
              OutputStream& out) {
-  const Settings* entriesFor = sortsByEntries(settings) ? &settings : nullptr;
-  RecordBlock records = decodeRecords(data, size, budget.forText(size), entriesFor);
-  if (records.torn()) return EIO;
-  const ThreadBudget sortBudget = budget.forWork(size, records.size());
+  std::optional<Ordered> ordered = decodeAndOrder(data, size, settings, budget);
+  if (!ordered) return EIO;
   const std::string_view text(data, size);
-  OrderedLines ordered = orderLines(text, std::move(records), settings, sortBudget);
-  writeLines(text, ordered, settings, sortBudget, out);
-  ordered.discardStorage(sortBudget);
-  discard(sortBudget, data, size);
+  writeLines(text, ordered->lines, settings, ordered->budget, out);
+  ordered->lines.discardStorage(ordered->budget);
+  discard(ordered->budget, data, size);
   return 0;
 }
 

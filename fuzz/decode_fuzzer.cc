@@ -98,7 +98,7 @@ std::size_t groupOf(const SortEntry& entry, const Settings& settings) {
   return settings.reverseOrder ? 255 - byte : byte;
 }
 
-// The entries of `lines` in the order decodeRecords makes them: in input
+// The entries of `lines` in the order decodeEntries makes them: in input
 // order, or grouped by first key byte where the settings allow it.
 std::vector<SortEntry> expectedEntries(std::string_view text, std::span<const LineRef> lines,
                                        const Settings& settings) {
@@ -124,15 +124,17 @@ void checkEntries(std::string_view raw, std::string_view text, std::span<const L
   for (const Settings& settings : {Settings{}, reverse, byField, numeric}) {
     TextStore store;
     readLikeTheProgram(raw, store);
-    RecordBlock made =
-        decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess(), &settings);
-    if (!made.holdsEntries() || made.size() != lines.size()) fail("number of entries", made.size());
+    DecodedEntries made =
+        decodeEntries(store.data(), store.size(), ThreadBudget::forThisProcess(), settings);
+    if (made.torn) fail("torn entries", 0);
+    const RawVector<SortEntry>& entries = made.records.entries;
+    if (entries.size() != lines.size()) fail("number of entries", entries.size());
     std::vector<SortEntry> expected = expectedEntries(text, lines, settings);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      SortEntry entry = made.room()[i];
+      SortEntry entry = entries[i];
       if (entry.head != expected[i].head || entry.place != expected[i].place) fail("entry", i);
     }
-    std::span<const std::size_t> groups = made.groups();
+    const std::vector<std::size_t>& groups = made.records.groups;
     if (groups.size() != (groupsByFirstKeyByte(settings) ? 257 : 0)) fail("groups", groups.size());
     if (groups.empty()) continue;
     std::vector<std::size_t> starts(257, 0);
@@ -155,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextStore store;
   readLikeTheProgram(raw, store);
-  RecordBlock records = decodeRecords(store.data(), store.size(), ThreadBudget::forThisProcess());
-  std::span<const LineRef> lines = records.lines();
+  DecodedLines decoded = decodeLines(store.data(), store.size(), ThreadBudget::forThisProcess());
+  if (decoded.torn) fail("torn lines", 0);
+  std::span<const LineRef> lines = decoded.lines;
   check(store.view(), lines, expected);
   checkEntries(raw, store.view(), lines);
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "input/dos_text.h"
 #include "platform/parallel.h"
@@ -21,11 +21,7 @@ namespace {
 constexpr std::size_t ParallelBytes = std::size_t{1} << 22;
 constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
-struct Piece {
-  std::size_t begin;
-  std::size_t size;     // raw bytes
-  std::size_t decoded;  // bytes left after decoding
-};
+using Piece = CountedText::Piece;
 
 // Cuts [0, size) into pieces that end right after a line feed (the last one
 // at the end of the data).
@@ -46,130 +42,153 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
   return pieces;
 }
 
-using ByteCounts = std::array<std::size_t, FirstKeyByteGroups>;
-
-// The records of every piece counted by the first byte of their keys (0 for
-// an empty one), with its carriage returns dropped.
-std::vector<ByteCounts> countByFirstByte(char* data, std::vector<Piece>& pieces,
-                                         ThreadBudget budget) {
-  std::vector<ByteCounts> counts(pieces.size());
-  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
-    Piece& piece = pieces[i];
-    const char* text = data + piece.begin;
-    ByteCounts& count = counts[i];
-    auto tally = [&](std::size_t offset, std::size_t length) {
-      ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
-    };
-    // Most text holds no carriage return: then one pass both finds that out
-    // and counts the records.
-    count.fill(0);
-    piece.decoded = piece.size;
-    if (scanRecords<true>({text, piece.size}, tally)) return;
-    count.fill(0);
-    piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
-    forEachRecord({text, piece.decoded}, tally);
-  });
-  return counts;
+// The first pass over `piece` with one slot: its carriage returns dropped
+// and its records counted.
+void countRecordsOf(char* data, Piece& piece, std::size_t* count) {
+  char* text = data + piece.begin;
+  // Most text holds no carriage return: then one pass both finds that out
+  // and counts the records.
+  std::optional<std::size_t> plain = countRecordsWithoutCarriageReturns({text, piece.size});
+  piece.decoded = plain ? piece.size : dropCarriageReturns(text, piece.size);
+  *count = plain ? *plain : countRecords({text, piece.decoded});
 }
 
-// decodeRecords where groupsByFirstKeyByte(settings): the entries are placed
-// by group as they are made, every piece's after those of the pieces before.
-RecordBlock decodeGrouped(char* data, std::size_t size, ThreadBudget budget,
-                          const Settings& settings) {
-  std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
-  std::vector<ByteCounts> next = countByFirstByte(data, pieces, budget);
-  const std::vector<ByteCounts> counted = next;
-  // next[i][b] becomes where the first entry of piece i whose key begins
-  // with b goes.
-  std::vector<std::size_t> groups(FirstKeyByteGroups + 1);
+// The first pass over `piece` with a slot for every first byte of a record
+// (0 for an empty one): its carriage returns dropped and its records counted
+// by that byte.
+void countRecordsByFirstByte(char* data, Piece& piece, std::size_t* count) {
+  const char* text = data + piece.begin;
+  auto tally = [&](std::size_t offset, std::size_t length) {
+    ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
+  };
+  piece.decoded = piece.size;
+  if (scanRecords<true>({text, piece.size}, tally)) return;
+  std::fill_n(count, FirstKeyByteGroups, 0);
+  piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
+  forEachRecord({text, piece.decoded}, tally);
+}
+
+// The first pass: `countPiece` (as countRecordsOf) on every piece.
+template <class CountPiece>
+CountedText countPieces(char* data, std::size_t size, ThreadBudget budget, std::size_t slots,
+                        CountPiece countPiece) {
+  CountedText counted{data, size, cutPieces(data, size, budget.threads()), slots, {}};
+  counted.counts.assign(counted.pieces.size() * slots, 0);
+  parallelTasks(budget, counted.pieces.size(), [&](std::size_t i) {
+    countPiece(data, counted.pieces[i], counted.counts.data() + i * slots);
+  });
+  return counted;
+}
+
+// Where the records go: the groups one after another, group g holding the
+// records of slot slotOfGroup(g), and the pieces one after another within a
+// group.
+struct Places {
+  std::vector<std::size_t> first;   // of piece p's records in slot s, as CountedText::counts
+  std::vector<std::size_t> bounds;  // of the groups, slots + 1
+};
+
+template <class SlotOfGroup>
+Places placeRecords(const CountedText& counted, SlotOfGroup slotOfGroup) {
+  Places places{std::vector<std::size_t>(counted.counts.size()),
+                std::vector<std::size_t>(counted.slots + 1)};
   std::size_t total = 0;
-  for (std::size_t group = 0; group < FirstKeyByteGroups; ++group) {
-    groups[group] = total;
-    const std::size_t byte = byteOfFirstKeyByteGroup(settings, group);
-    for (ByteCounts& count : next) total += std::exchange(count[byte], total);
+  for (std::size_t group = 0; group < counted.slots; ++group) {
+    places.bounds[group] = total;
+    const std::size_t slot = slotOfGroup(group);
+    for (std::size_t piece = 0; piece < counted.pieces.size(); ++piece) {
+      places.first[piece * counted.slots + slot] = total;
+      total += counted.counts[piece * counted.slots + slot];
+    }
   }
-  groups[FirstKeyByteGroups] = total;
-  RecordBlock records(total);
-  prefault(budget, records.room().data(), total * sizeof(SortEntry));
-  const std::string_view text(data, size);
-  SortEntry* room = records.room().data();
+  places.bounds[counted.slots] = total;
+  return places;
+}
+
+// The second pass: every record, made by `make` from its line, goes to the
+// next place of its slot, slotOf(record). False where the text is torn: a
+// piece holds more records of a slot than were counted, or fewer.
+template <std::size_t Slots, class Record, class Make, class SlotOf>
+bool fillRecords(const CountedText& counted, const Places& places, Record* out, ThreadBudget budget,
+                 Make make, SlotOf slotOf) {
   std::atomic<bool> torn{false};
-  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
-    const Piece& piece = pieces[i];
-    ByteCounts& place = next[i];
-    ByteCounts left = counted[i];
+  parallelTasks(budget, counted.pieces.size(), [&](std::size_t i) {
+    const Piece& piece = counted.pieces[i];
+    std::array<std::size_t, Slots> next;
+    std::array<std::size_t, Slots> left;
+    std::copy_n(places.first.begin() + i * Slots, Slots, next.begin());
+    std::copy_n(counted.counts.begin() + i * Slots, Slots, left.begin());
     bool overflow = false;
-    forEachRecord({data + piece.begin, piece.decoded}, [&](std::size_t offset, std::size_t length) {
-      SortEntry entry = entryOf(
-          text, LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)), settings);
-      const auto byte = static_cast<std::size_t>(entry.head >> 56);
-      if (left[byte] == 0) {
+    const std::string_view decoded(counted.data + piece.begin, piece.decoded);
+    forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
+      const Record record = make(LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)));
+      const std::size_t slot = slotOf(record);
+      if (left[slot] == 0) {
         overflow = true;
         return;
       }
-      --left[byte];
-      room[place[byte]++] = entry;
+      --left[slot];
+      out[next[slot]++] = record;
     });
     if (overflow || std::any_of(left.begin(), left.end(), [](std::size_t n) { return n != 0; })) {
       torn = true;
     }
   });
-  if (torn) records.markTorn();
-  records.markEntriesMade();
-  records.markGrouped(std::move(groups));
-  return records;
+  return !torn;
+}
+
+// EntryDecoder::decode with `Slots` slots: 1, or FirstKeyByteGroups.
+template <std::size_t Slots>
+DecodedEntries makeEntries(const CountedText& counted, const Settings& settings,
+                           ThreadBudget budget) {
+  const Places places = placeRecords(counted, [&](std::size_t group) {
+    return Slots == 1 ? 0 : byteOfFirstKeyByteGroup(settings, group);
+  });
+  DecodedEntries decoded;
+  RawVector<SortEntry>& entries = decoded.records.entries;
+  entries.resize(places.bounds.back());
+  prefault(budget, entries.data(), entries.size() * sizeof(SortEntry));
+  const std::string_view text(counted.data, counted.size);
+  auto make = [&](LineRef line) { return entryOf(text, line, settings); };
+  auto slotOf = [](const SortEntry& entry) {
+    return Slots == 1 ? 0 : static_cast<std::size_t>(entry.head >> 56);
+  };
+  if (!fillRecords<Slots>(counted, places, entries.data(), budget, make, slotOf)) {
+    return {.records = {}, .torn = true};
+  }
+  if (Slots > 1) decoded.records.groups = places.bounds;
+  return decoded;
 }
 
 }  // namespace
 
-RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
-                          const Settings* entriesFor) {
-  if (entriesFor != nullptr && groupsByFirstKeyByte(*entriesFor)) {
-    return decodeGrouped(data, size, budget, *entriesFor);
+LineDecoder::LineDecoder(char* data, std::size_t size, ThreadBudget budget)
+    : counted_(countPieces(data, size, budget, 1, countRecordsOf)), budget_(budget) {}
+
+DecodedLines LineDecoder::decode() const {
+  const Places places = placeRecords(counted_, [](std::size_t) { return std::size_t{0}; });
+  DecodedLines decoded;
+  decoded.lines.resize(places.bounds.back());
+  prefault(budget_, decoded.lines.data(), decoded.lines.size() * sizeof(LineRef));
+  auto make = [](LineRef line) { return line; };
+  auto slotOf = [](LineRef) { return std::size_t{0}; };
+  if (!fillRecords<1>(counted_, places, decoded.lines.data(), budget_, make, slotOf)) {
+    return {.lines = {}, .torn = true};
   }
-  std::vector<Piece> pieces = cutPieces(data, size, budget.threads());
-  std::vector<std::size_t> firstOf(pieces.size() + 1, 0);
-  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
-    Piece& piece = pieces[i];
-    // Most text holds no carriage return: then one pass both finds that out
-    // and counts the records.
-    std::optional<std::size_t> count =
-        countRecordsWithoutCarriageReturns({data + piece.begin, piece.size});
-    piece.decoded = count ? piece.size : dropCarriageReturns(data + piece.begin, piece.size);
-    firstOf[i + 1] = count ? *count : countRecords({data + piece.begin, piece.decoded});
-  });
-  for (std::size_t i = 0; i < pieces.size(); ++i) firstOf[i + 1] += firstOf[i];
-  RecordBlock records(firstOf.back());
-  prefault(budget, records.room().data(),
-           records.size() * (entriesFor != nullptr ? sizeof(SortEntry) : sizeof(LineRef)));
-  const std::string_view text(data, size);
-  std::atomic<bool> torn{false};
-  parallelTasks(budget, pieces.size(), [&](std::size_t i) {
-    const Piece& piece = pieces[i];
-    const std::string_view decoded(data + piece.begin, piece.decoded);
-    std::size_t left = firstOf[i + 1] - firstOf[i];
-    bool overflow = false;
-    auto make = [&](auto* out, auto record) {
-      forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
-        if (left == 0) {
-          overflow = true;
-          return;
-        }
-        --left;
-        *out++ = record(LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)));
-      });
-    };
-    if (entriesFor != nullptr) {
-      make(records.room().data() + firstOf[i],
-           [&](LineRef line) { return entryOf(text, line, *entriesFor); });
-    } else {
-      make(records.data() + firstOf[i], [](LineRef line) { return line; });
-    }
-    if (overflow || left != 0) torn = true;
-  });
-  if (torn) records.markTorn();
-  if (entriesFor != nullptr) records.markEntriesMade();
-  return records;
+  return decoded;
+}
+
+EntryDecoder::EntryDecoder(char* data, std::size_t size, ThreadBudget budget,
+                           const Settings& settings)
+    : counted_(groupsByFirstKeyByte(settings)
+                   ? countPieces(data, size, budget, FirstKeyByteGroups, countRecordsByFirstByte)
+                   : countPieces(data, size, budget, 1, countRecordsOf)),
+      budget_(budget),
+      settings_(settings) {}
+
+DecodedEntries EntryDecoder::decode() const {
+  if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, budget_);
+  return makeEntries<FirstKeyByteGroups>(counted_, settings_, budget_);
 }
 
 }  // namespace vemra32

@@ -1,33 +1,102 @@
 // Decoding the whole input at once: carriage returns are dropped and the text
-// is cut into records, in pieces on several threads. Pieces are cut right after a
-// line feed, where decoding starts afresh, so every piece decodes alone.
+// is cut into records, in pieces on several threads. Pieces are cut right after
+// a line feed, where decoding starts afresh, so every piece decodes alone.
+//
+// There are two decoders: LineDecoder makes the records' lines, EntryDecoder
+// their sort entries, made while each record's bytes are at hand. Each reads
+// the text twice: once when it is made, to drop the carriage returns and count
+// the records, and once in decode(), to make the records into memory for
+// exactly as many. The text may change in between where it is a view of a
+// file that someone else rewrites: then the records found are not those
+// counted, and the result is torn.
+//
+// Both decode `data[0, size)` in place. Afterwards the bytes between records
+// may be stale (a piece that lost carriage returns leaves stale bytes behind
+// its end); only the bytes the records name are text. The text must outlive
+// the decoder and its result.
 #ifndef VEMRA32_INPUT_DECODE_RECORDS_H_
 #define VEMRA32_INPUT_DECODE_RECORDS_H_
 
 #include <cstddef>
+#include <vector>
 
-#include "common/line_ref.h"
 #include "common/settings.h"
 #include "platform/thread_budget.h"
-#include "records/record_block.h"
+#include "records/line_list.h"
+#include "records/record_entries.h"
 
 namespace vemra32 {
 
-// Decodes `data[0, size)` in place and returns its records in input order,
-// in a block with room for their sort entries.
-// Afterwards the bytes between records may be stale (a piece that lost
-// carriage returns leaves stale bytes behind its end); only the bytes the
-// records name are text.
-// With `entriesFor`, the block holds the records' sort entries under those
-// settings instead (RecordBlock::holdsEntries), made while each record's
-// bytes are at hand; where groupsByFirstKeyByte(*entriesFor), grouped by the
-// first key byte (RecordBlock::groups), in input order within a group.
-// Precondition: sortsByEntries(*entriesFor).
-// The text is read twice, once to count the records and once to make them;
-// where it changed in between (a view of a file someone else rewrote), the
-// block is torn (RecordBlock::torn) and no record lies outside the text.
-RecordBlock decodeRecords(char* data, std::size_t size, ThreadBudget budget,
-                          const Settings* entriesFor = nullptr);
+// The records of a text as lines, in input order.
+struct DecodedLines {
+  LineList lines;
+  // The text changed between the passes: `lines` is empty, and the records
+  // are lost.
+  bool torn = false;
+};
+
+// The records of a text as sort entries, in input order or grouped by the
+// first byte of their keys.
+struct DecodedEntries {
+  RecordEntries records;
+  // As DecodedLines::torn: `records` is empty.
+  bool torn = false;
+};
+
+// What the first pass leaves for the second: the text, cut into pieces, and
+// the records each piece holds, counted by slot (its place in the result:
+// one slot, or one per first key byte).
+struct CountedText {
+  struct Piece {
+    std::size_t begin;    // in the text
+    std::size_t size;     // raw bytes
+    std::size_t decoded;  // bytes left once its carriage returns are dropped
+  };
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::vector<Piece> pieces;
+  std::size_t slots = 1;
+  std::vector<std::size_t> counts;  // piece p's records in slot s: [p * slots + s]
+};
+
+class LineDecoder {
+ public:
+  // The first pass.
+  LineDecoder(char* data, std::size_t size, ThreadBudget budget);
+  // The second pass.
+  DecodedLines decode() const;
+
+ private:
+  CountedText counted_;
+  ThreadBudget budget_;
+};
+
+// Where groupsByFirstKeyByte(settings), the entries come grouped by the first
+// key byte (RecordEntries::groups), in input order within a group; otherwise
+// in input order.
+class EntryDecoder {
+ public:
+  // The first pass.
+  // REQUIRES: sortsByEntries(settings).
+  EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
+  // The second pass.
+  DecodedEntries decode() const;
+
+ private:
+  CountedText counted_;
+  ThreadBudget budget_;
+  Settings settings_;
+};
+
+// Both passes, one after the other.
+inline DecodedLines decodeLines(char* data, std::size_t size, ThreadBudget budget) {
+  return LineDecoder(data, size, budget).decode();
+}
+// REQUIRES: sortsByEntries(settings).
+inline DecodedEntries decodeEntries(char* data, std::size_t size, ThreadBudget budget,
+                                    const Settings& settings) {
+  return EntryDecoder(data, size, budget, settings).decode();
+}
 
 }  // namespace vemra32
 

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "input/dos_text.h"
 #include "records/ordering.h"
+#include "tests/reference/ordering_oracle.h"
 
 namespace vemra32 {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 struct Made {
   std::vector<SortEntry> entries;
@@ -22,10 +27,10 @@ struct Made {
 };
 
 Made decodeEntries(std::string text, const Settings& settings, ThreadBudget budget) {
-  RecordBlock block = decodeRecords(text.data(), text.size(), budget, &settings);
-  std::span<const std::size_t> groups = block.groups();
-  return {std::vector<SortEntry>(block.room().data(), block.room().data() + block.size()),
-          std::vector<std::size_t>(groups.begin(), groups.end())};
+  DecodedEntries decoded = decodeEntries(text.data(), text.size(), budget, settings);
+  EXPECT_FALSE(decoded.torn);
+  const RecordEntries& records = decoded.records;
+  return {std::vector<SortEntry>(records.entries.begin(), records.entries.end()), records.groups};
 }
 
 // The group an entry belongs in: its first key byte, counted from the other
@@ -39,9 +44,10 @@ std::size_t groupOf(const SortEntry& entry, const Settings& settings) {
 // order, moved by group without changing their order within one, and where
 // every group begins.
 Made expectedGrouping(std::string text, const Settings& settings, ThreadBudget budget) {
-  RecordBlock block = decodeRecords(text.data(), text.size(), budget);
+  DecodedLines decoded = decodeLines(text.data(), text.size(), budget);
+  EXPECT_FALSE(decoded.torn);
   Made made;
-  for (LineRef line : block.lines()) made.entries.push_back(entryOf(text, line, settings));
+  for (LineRef line : decoded.lines) made.entries.push_back(entryOf(text, line, settings));
   std::stable_sort(made.entries.begin(), made.entries.end(),
                    [&](const SortEntry& a, const SortEntry& b) {
                      return groupOf(a, settings) < groupOf(b, settings);
@@ -116,6 +122,160 @@ TEST(DecodeRecords, OtherKeysComeInInputOrderWithoutGroups) {
     ASSERT_EQ(made.entries.size(), 4u);
     for (std::size_t i = 1; i < made.entries.size(); ++i) {
       EXPECT_LT(made.entries[i - 1].offset(), made.entries[i].offset());
+    }
+  }
+}
+
+// The records a decoder made, as the bytes they name, in the order made.
+using Records = std::vector<std::string_view>;
+
+enum class Decoder { Lines, EntriesInInputOrder, GroupedEntries };
+constexpr Decoder Decoders[] = {Decoder::Lines, Decoder::EntriesInInputOrder,
+                                Decoder::GroupedEntries};
+
+std::string nameOf(Decoder decoder) {
+  switch (decoder) {
+    case Decoder::Lines:
+      return "lines";
+    case Decoder::EntriesInInputOrder:
+      return "entries in input order";
+    case Decoder::GroupedEntries:
+      return "grouped entries";
+  }
+  return "";
+}
+
+// Decodes `text` with `decoder`, running `betweenPasses` after its first pass;
+// the records, or nullopt where the result is torn (and then empty).
+std::optional<Records> decodeWith(
+    Decoder decoder, std::string& text, ThreadBudget budget,
+    const std::function<void()>& betweenPasses = [] {}) {
+  Records records;
+  if (decoder == Decoder::Lines) {
+    LineDecoder lines(text.data(), text.size(), budget);
+    betweenPasses();
+    DecodedLines decoded = lines.decode();
+    if (decoded.torn) {
+      EXPECT_TRUE(decoded.lines.empty());
+      return std::nullopt;
+    }
+    for (LineRef line : decoded.lines) records.push_back(line.in(text));
+    return records;
+  }
+  const Settings settings =
+      decoder == Decoder::GroupedEntries ? Settings{} : Settings{.skipFields = 1};
+  EntryDecoder entries(text.data(), text.size(), budget, settings);
+  betweenPasses();
+  DecodedEntries decoded = entries.decode();
+  if (decoded.torn) {
+    EXPECT_TRUE(decoded.records.entries.empty() && decoded.records.groups.empty());
+    return std::nullopt;
+  }
+  for (const SortEntry& entry : decoded.records.entries) records.push_back(entry.line().in(text));
+  return records;
+}
+
+// The records `decoder` must make of `expected`, the records in input order.
+Records inDecoderOrder(Records expected, Decoder decoder) {
+  if (decoder != Decoder::GroupedEntries) return expected;
+  auto firstByte = [](std::string_view record) {
+    return record.empty() ? 0 : static_cast<unsigned char>(record.front());
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](std::string_view a, std::string_view b) {
+    return firstByte(a) < firstByte(b);
+  });
+  return expected;
+}
+
+// Where `made` and `expected` first differ; empty where they agree.
+std::string firstDifference(const Records& made, const Records& expected) {
+  const std::size_t common = std::min(made.size(), expected.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (made[i] != expected[i])
+      return "record " + std::to_string(i) + " is \"" + std::string(made[i].substr(0, 40)) + "\"";
+  }
+  if (made.size() == expected.size()) return "";
+  return std::to_string(made.size()) + " records instead of " + std::to_string(expected.size());
+}
+
+// Exactly `size` bytes of lines of up to `longest` bytes, line feed
+// included, from `alphabet`; the last one ends in a line feed.
+std::string linesOfSize(std::size_t size, std::size_t longest, std::string_view alphabet,
+                        unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(size);
+  while (text.size() < size) {
+    const std::size_t length = std::min<std::size_t>(random() % longest + 1, size - text.size());
+    for (std::size_t i = 1; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    text += '\n';
+  }
+  return text;
+}
+
+// Texts of several MiB are decoded in pieces, each cut at the first line feed
+// from an even share of the text on (at present four pieces a thread, at most
+// one a MiB): every record must come out whole and once, whichever way the
+// cuts fall. The short last lines lie beyond the start of the last even
+// share, where no cut may be sought: 7 MiB + 3 bytes leave 3 bytes beyond it
+// in 4 and in 7 pieces, 8 MiB + 7 bytes leave 3 and 7 in 4 and in 8.
+TEST(DecodeRecords, EveryRecordOfABigTextComesOutWholeOnceFromEveryDecoder) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const std::string_view words = "abcdefgh ijklmnop qrst\xe4\x81\x00XYZ"sv;
+  struct Case {
+    const char* what;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"a short last line without a line feed", linesOfSize(7 * MiB + 2, 80, words, 1) + "z"},
+      {"lines across the cuts, longer than a record", linesOfSize(6 * MiB, 20000, words, 2)},
+      {"carriage returns where the cuts fall", linesOfSize(6 * MiB + 1, 64, "ab\r\r\r", 3) + "z\r"},
+      {"a Ctrl-Z right after a short last line",
+       linesOfSize(8 * MiB + 5, 80, words, 4) + "zz" + CtrlZ + "more\nlines\n"},
+  };
+  for (const Case& c : cases) {
+    const DecodedInput serial = decodeSerially(c.input);
+    Records expected;
+    for (LineRef line : serial.lines) expected.push_back(line.in(serial.text));
+    const std::string text = c.input.substr(0, c.input.find(CtrlZ));  // as the reader stops
+    for (Decoder decoder : Decoders) {
+      const Records wanted = inDecoderOrder(expected, decoder);
+      for (std::size_t threads = 1; threads <= 8; ++threads) {
+        SCOPED_TRACE(std::string(c.what) + ", " + nameOf(decoder) + ", " + std::to_string(threads) +
+                     " threads");
+        std::string decoded = text;
+        std::optional<Records> made = decodeWith(decoder, decoded, ThreadBudget::fixed(threads));
+        ASSERT_TRUE(made.has_value());
+        EXPECT_EQ(firstDifference(*made, wanted), "");
+      }
+    }
+  }
+}
+
+// A view of a file that someone else rewrites may change between the pass
+// that counts the records and the one that makes them: the result is torn,
+// not a set of records with some missing or unset.
+TEST(DecodeRecords, ATextThatChangesBetweenThePassesIsTorn) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    bool torn;
+  };
+  const Case cases[] = {
+      {"unchanged", [](std::string&) {}, false},
+      {"gains a line feed", [](std::string& text) { text[1] = '\n'; }, true},
+      {"loses a line feed", [](std::string& text) { text[2] = 'x'; }, true},
+  };
+  for (const Case& c : cases) {
+    for (Decoder decoder : Decoders) {
+      SCOPED_TRACE(std::string(c.what) + ", " + nameOf(decoder));
+      std::string text = "ab\nab\nab\n";
+      std::optional<Records> made =
+          decodeWith(decoder, text, ThreadBudget::fixed(1), [&] { c.change(text); });
+      EXPECT_EQ(!made.has_value(), c.torn);
+      if (made) {
+        EXPECT_EQ(*made, Records({"ab", "ab", "ab"}));
+      }
     }
   }
 }

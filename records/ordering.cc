@@ -25,13 +25,15 @@ LineRef lineOf(LineRef line) { return line; }
 LineRef lineOf(const SortEntry& entry) { return entry.line(); }
 
 // The virus-list filter: drops the items whose line holds a DOS path and
-// returns the others, in their order, at the front of `items`.
+// keeps the others in their order. Where it dropped some, the kept ones move
+// to an array of their own, as the room for the dropped ones would stay
+// resident to the end.
 template <class Item>
-std::span<Item> withoutDosPaths(std::string_view text, std::span<Item> items) {
+void dropDosPaths(std::string_view text, RawVector<Item>& items) {
   auto kept = std::remove_if(items.begin(), items.end(), [text](const Item& item) {
     return containsDosPath(lineOf(item).in(text));
   });
-  return items.first(static_cast<std::size_t>(kept - items.begin()));
+  if (kept != items.end()) items = RawVector<Item>(items.begin(), kept);
 }
 
 // The bucket of an entry is the top 16 bits of its head, counted from the
@@ -47,7 +49,7 @@ struct HeadBucket {
 // The groups decoding makes are the first step of the bucket sort's distribution.
 static_assert(FirstKeyByteGroups == DistributionClasses);
 
-// Byte keys, ascending or (Reverse) descending; `groups` as RecordBlock::groups.
+// Byte keys, ascending or (Reverse) descending; `groups` as RecordEntries::groups.
 template <bool Reverse>
 void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
                   std::span<const std::size_t> groups) {
@@ -62,7 +64,7 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
 }
 
-// `groups` as RecordBlock::groups.
+// `groups` as RecordEntries::groups.
 void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
              std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
@@ -122,28 +124,24 @@ SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& set
   return {head, placeOf(lineRef, keyOffset)};
 }
 
-OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
-                        ThreadBudget budget) {
+OrderedLines orderEntries(std::string_view text, RecordEntries records, const Settings& settings,
+                          ThreadBudget budget) {
   // A sort entry holds 40-bit offsets: text beyond 1 TiB cannot be ordered,
   // and the run ends as when memory is exhausted (status 255).
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
-  if (!sortsByEntries(settings)) {
-    std::span<LineRef> lines = records.lines();
-    if (settings.virusList) lines = withoutDosPaths(text, lines);
-    LineList list(lines.begin(), lines.end());
-    records = RecordBlock();
-    return OrderedLines(orderByPasswordPrefix(text, list, settings, budget));
-  }
-  Entries entries = std::move(records.room());
-  entries.resize(records.size());
-  if (settings.virusList) {
-    std::span<SortEntry> kept = withoutDosPaths(text, std::span<SortEntry>(entries));
-    // Room for the dropped records' entries would stay resident to the end.
-    if (kept.size() < entries.size()) entries = Entries(kept.begin(), kept.end());
-  }
-  sortAll(entries, text.data(), settings, budget, records.groups());
+  Entries entries = std::move(records.entries);
+  if (settings.virusList) dropDosPaths(text, entries);
+  sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
   return OrderedLines(std::move(entries), std::move(repeats));
+}
+
+OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
+                        ThreadBudget budget) {
+  // The same bound as orderEntries, so that every order ends alike.
+  if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
+  if (settings.virusList) dropDosPaths(text, lines);
+  return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
 }
 
 }  // namespace vemra32

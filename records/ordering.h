@@ -10,21 +10,22 @@
 #include "common/line_ref.h"
 #include "common/settings.h"
 #include "platform/thread_budget.h"
+#include "records/line_list.h"
 #include "records/ordered_lines.h"
-#include "records/record_block.h"
+#include "records/record_entries.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
 
-// Whether orderLines sorts the records by the entries entryOf makes (all
-// orders but by password prefix), which the caller then makes in the
-// records' place (RecordBlock::markEntriesMade) while their bytes are at
-// hand.
+// Whether the records are sorted by the entries entryOf makes (all orders
+// but by password prefix): then the caller makes them while the records'
+// bytes are at hand and orders them with orderEntries, else it orders the
+// records' lines with orderLines.
 bool sortsByEntries(const Settings& settings);
 
 // Whether the records' entries may come grouped by the first byte of their
-// keys (RecordBlock::markGrouped): keys that are whole lines, in byte order,
-// and no record dropped.
+// keys (RecordEntries::groups): keys that are whole lines, in byte order, and
+// no record dropped.
 bool groupsByFirstKeyByte(const Settings& settings);
 
 // Groups by the first key byte (0 for an empty key), in the order of the
@@ -46,15 +47,21 @@ inline SortEntry entryOf(std::string_view text, LineRef line, const Settings& se
   return {byteHeadWithin(line.in(text), text.data() + text.size()), placeOf(line, 0)};
 }
 
-// `records` are the records of `text` in input order: their entries where
-// sortsByEntries(settings), else their lines (a precondition); their block
-// becomes the result's memory. Returns the lines to write, in the order to write
-// them: lines dropped by the virus-list filter are gone, and with uniqueOnly
-// all but the first of every group of equal keys are skipped steps. The
-// returned lines name bytes of `text`. Runs on the threads `budget` allows.
-// Ends the process with status 255 (memory exceeded) when `text` is bigger
-// than a sort entry can address (1 TiB).
-OrderedLines orderLines(std::string_view text, RecordBlock records, const Settings& settings,
+// The lines to write, in the order to write them: lines dropped by the
+// virus-list filter are gone, and with uniqueOnly all but the first of every
+// group of equal keys are skipped steps. The returned lines name bytes of
+// `text`. Runs on the threads `budget` allows. Ends the process with status
+// 255 (memory exceeded) when `text` is bigger than a sort entry can address
+// (1 TiB).
+//
+// orderEntries takes the entries of the records of `text`, as decoding makes
+// them; their array becomes the result's memory.
+// REQUIRES: sortsByEntries(settings).
+OrderedLines orderEntries(std::string_view text, RecordEntries records, const Settings& settings,
+                          ThreadBudget budget);
+// orderLines takes the records of `text` in input order.
+// REQUIRES: !sortsByEntries(settings).
+OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
                         ThreadBudget budget);
 
 }  // namespace vemra32
