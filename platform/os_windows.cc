@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 
 // The start-up code of the mingw runtime expands wildcard arguments when
@@ -51,9 +52,6 @@ extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* m
 
 namespace vemra32::os {
 namespace {
-
-// Larger calls are split: the runtime's counts are 32-bit.
-constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 

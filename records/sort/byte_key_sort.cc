@@ -14,6 +14,7 @@
 #include <pdqsort.h>
 #endif
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/task_queue.h"
 #include "platform/try_allocate.h"
@@ -22,11 +23,6 @@
 
 namespace vemra32 {
 namespace {
-
-// Runs up to this size are sorted by comparison of their heads, and ties
-// eight key bytes deeper at a time: a radix step costs a pass over 257
-// counters.
-constexpr std::size_t SmallRun = 256;
 
 // A radix step sorts by one key byte into 257 digits: one for the keys that
 // end before that byte, one for each byte value.
@@ -100,7 +96,7 @@ void sortByPlace(SortEntry* first, SortEntry* last, std::span<SortEntry> scratch
   }
   if (std::is_sorted(first, last, byPlace)) return;
   auto count = static_cast<std::size_t>(last - first);
-  if (count < 256 || scratch.size() < count) return std::sort(first, last, byPlace);
+  if (count < SmallPlaceGroup || scratch.size() < count) return std::sort(first, last, byPlace);
   auto [lowest, highest] = std::minmax_element(
       first, last, [](const SortEntry& a, const SortEntry& b) { return a.offset() < b.offset(); });
   const std::uint64_t low = lowest->offset();
@@ -161,7 +157,7 @@ std::uint64_t headAfter(std::string_view key, std::size_t skip) {
 // Loads the heads of a run whose keys agree in their first 8 * depth bytes
 // (depth >= 1) with the eight key bytes that follow.
 void loadHeads(SortEntry* first, SortEntry* last, const char* text, std::uint32_t depth) {
-  constexpr std::ptrdiff_t Ahead = 8;  // the key bytes are asked for this many entries early
+  constexpr auto Ahead = static_cast<std::ptrdiff_t>(HeadPrefetchDistance);
   const std::size_t skip = std::size_t{8} * depth;
   for (SortEntry* e = first; e != last; ++e) {
     if (last - e > Ahead)
@@ -280,7 +276,7 @@ void groupStably(SortEntry* first, SortEntry* last, DigitOf digitOf, Bounds& bou
 // memory is short, the room is smaller and runs are grouped in place instead.
 class ThreadScratch {
  public:
-  static constexpr std::size_t MaxEntries = std::size_t{1} << 14;
+  static constexpr std::size_t MaxEntries = ThreadScratchEntries;
 
   // Room for min(wanted, MaxEntries) entries, or less.
   static std::span<SortEntry> take(std::size_t wanted) {
@@ -652,7 +648,7 @@ class SharedRunSorter {
 
  public:
   // The most parts a shared pass is cut into.
-  static constexpr std::size_t MaxParts = 16;
+  static constexpr std::size_t MaxParts = MaxSharedParts;
 
  private:
   RunQueue& queue_;
@@ -662,10 +658,6 @@ class SharedRunSorter {
   std::size_t big_;
   std::size_t parts_;
 };
-
-// Buckets of at least this many entries are tasks of their own; smaller ones
-// are taken in ranges of buckets.
-constexpr std::size_t OwnTask = 1024;
 
 // Sorts the buckets of `entries`, bucket b being [starts[b], starts[b + 1]),
 // as tasks on the threads of `budget`: each bucket big enough a task, the
@@ -679,10 +671,9 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
   const std::size_t count = starts[buckets];
   const std::size_t threads = budget.threads();
   const bool oneThread = threads == 1;
-  const std::size_t handOn =
-      oneThread ? SIZE_MAX : std::max<std::size_t>(4096, count / (8 * threads));
-  const std::size_t big = std::max(ParallelThreshold, count / (2 * threads));
-  const std::size_t rangeSize = std::max<std::size_t>(64, buckets / (8 * threads) + 1);
+  const std::size_t handOn = handOnEntries(count, threads);
+  const std::size_t big = bigBucketEntries(count, threads);
+  const std::size_t range = rangeSize(buckets, threads, BucketRangeLeast);
   auto size = [&](std::size_t b) { return starts[b + 1] - starts[b]; };
   // Big buckets have their radix steps shared, by way of room beside them;
   // without it they are sorted as the others.
@@ -711,10 +702,10 @@ void sortAsTasks(ThreadBudget budget, SortEntry* entries, std::span<const std::s
   // Tasks never wait more than this many at once: a digit handed on holds
   // more than SmallRun entries, and a bucket of its own breaks at most one
   // range of buckets in two.
-  RunQueue queue(count / (SmallRun + 1) + 2 * (count / OwnTask) + buckets / rangeSize + 2);
+  RunQueue queue(count / (SmallRun + 1) + 2 * (count / OwnTask) + buckets / range + 2);
   std::size_t rangeBegin = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
-    if (size(b) < OwnTask && b + 1 - rangeBegin < rangeSize) continue;
+    if (size(b) < OwnTask && b + 1 - rangeBegin < range) continue;
     if (size(b) >= OwnTask) {
       if (rangeBegin != b) queue.add(bucketTask(rangeBegin, b));
       queue.add(bucketTask(b, b + 1));
