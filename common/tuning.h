@@ -68,6 +68,11 @@ inline constexpr std::size_t MaxDiscardThreads = 2;
 // over.
 inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
 
+// A region that may grow (Windows reserves address space for it) reserves
+// this many times its first size: four on 64-bit systems, where address
+// space is plentiful; twice on 32-bit ones, where it is not.
+inline constexpr std::size_t ReservationFactor = sizeof(void*) == 8 ? 4 : 2;
+
 // One read or write call moves at most this many bytes: some systems refuse
 // counts of 2 GiB and more, and the Windows runtime's counts are 32-bit.
 inline constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;

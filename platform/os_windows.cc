@@ -108,12 +108,10 @@ std::size_t roundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) & ~(unit - 1);
 }
 
-// Address space to reserve for a region of `bytes`: room to grow four times
-// on 64-bit systems, where address space is plentiful; twice on 32-bit ones,
-// where it is not.
+// Address space to reserve for a region of `bytes`: room to grow
+// ReservationFactor times.
 std::size_t reservationFor(std::size_t bytes) {
-  constexpr std::size_t Factor = sizeof(void*) == 8 ? 4 : 2;
-  return bytes <= SIZE_MAX / Factor ? bytes * Factor : bytes;
+  return bytes <= SIZE_MAX / ReservationFactor ? bytes * ReservationFactor : bytes;
 }
 
 unsigned __stdcall runThread(void* raw) {
