@@ -62,10 +62,9 @@ inline constexpr std::size_t PageRequestBytes = std::size_t{1} << 20;
 inline constexpr std::size_t MaxDiscardThreads = 2;
 
 // Blocks are left in small pages below this size, the text included. A huge
-// page made of memory that the host had taken back costs several times as
-// much to fault in as small pages; below this size that costs more than the
-// TLB misses of small pages, also for the text, which every step reads all
-// over.
+// page made of memory that the host had taken back costs more to fault in
+// than small pages; below this size that costs more than the TLB misses of
+// small pages, also for the text, which every step reads all over.
 inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
 
 // A region that may grow (Windows reserves address space for it) reserves

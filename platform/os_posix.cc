@@ -25,7 +25,7 @@ namespace {
 
 // A new thread may be put on the processor of the thread that starts it,
 // and wait there until the system's next balancing moves it: on two
-// processors the first worker then often took no part in the start of a
+// processors the first worker often took no part in the first 20 ms of a
 // run, so the input was read on one thread. A thread is therefore started on
 // the other processors the process may use, and takes all of them back once
 // it runs.
