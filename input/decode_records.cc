@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/tuning.h"
 #include "input/dos_text.h"
 #include "platform/parallel.h"
 #include "platform/prefault.h"
@@ -17,16 +18,13 @@
 namespace vemra32 {
 namespace {
 
-// Inputs below this size are decoded on the calling thread.
-constexpr std::size_t ParallelBytes = std::size_t{1} << 22;
-constexpr std::size_t PieceBytes = std::size_t{1} << 20;
-
 using Piece = CountedText::Piece;
 
 // Cuts [0, size) into pieces that end right after a line feed (the last one
 // at the end of the data).
 std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t threads) {
-  std::size_t wanted = size < ParallelBytes ? 1 : std::min(4 * threads, size / PieceBytes);
+  std::size_t wanted =
+      size < ParallelBytes ? 1 : std::min(PartsPerThread * threads, size / PieceBytes);
   std::vector<Piece> pieces;
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= wanted && begin < size; ++i) {

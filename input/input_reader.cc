@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
 namespace {
-
-constexpr std::size_t MinimumRoom = std::size_t{1} << 16;
-// Regular files at least this big are read by several threads at once.
-constexpr std::size_t ParallelReadBytes = std::size_t{1} << 22;
-constexpr std::size_t ReadPieceBytes = std::size_t{1} << 22;
 
 // The size a regular file announces from its current position on, so that
 // it is read in one allocation; 0 for other inputs.

@@ -9,13 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
 namespace {
-
-constexpr std::size_t SearchPieceBytes = std::size_t{1} << 22;
-constexpr std::size_t HeadBytes = std::size_t{1} << 16;
 
 // What a look at [begin, end) of a text finds: the first `stopByte` (or
 // `end`), and whether a carriage return comes before it.
@@ -79,7 +77,7 @@ bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
   if (!os::viewFile(fd, extent.position, static_cast<std::size_t>(left), view)) return false;
   os::endOnLostViewBytes(lostBytesReport, lostBytesStatus);
   // DOS text shows its carriage returns at once: then the rest is not looked at.
-  const std::size_t head = std::min(view.size, HeadBytes);
+  const std::size_t head = std::min(view.size, ViewHeadBytes);
   if (scanPiece(view.data, 0, head, static_cast<char>(stopByte)).carriageReturn) {
     os::closeView(view);
     return false;

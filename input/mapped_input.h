@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 #include "platform/thread_budget.h"
 
@@ -24,7 +25,7 @@ namespace vemra32 {
 class MappedInput {
  public:
   // Files are viewed from this size on; smaller ones are read.
-  static constexpr std::size_t MinimumBytes = std::size_t{1} << 22;
+  static constexpr std::size_t MinimumBytes = MapMinimumBytes;
 
   MappedInput() = default;
   ~MappedInput() { os::closeView(view_); }

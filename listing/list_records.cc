@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
 
@@ -15,24 +16,19 @@ std::string_view indentOf(const Settings& settings) { return settings.virusList 
 
 // Output is assembled in batches of about BatchBytes, each cut into windows
 // of about WindowBytes that are filled in parallel and written in order.
-constexpr std::size_t BatchBytes = std::size_t{1} << 22;
-constexpr std::size_t WindowBytes = std::size_t{1} << 18;
-
 struct Window {
   std::size_t firstLine;
   std::size_t byteOffset;  // within the batch
 };
 
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
-// a batch steps over whole chunks instead of reading every line's length.
-constexpr std::size_t ChunkLines = 256;
-
-// The bytes that lines [c * ChunkLines, (c + 1) * ChunkLines) take in the
+// a batch steps over whole chunks instead of reading every line's length:
+// the bytes that lines [c * ChunkLines, (c + 1) * ChunkLines) take in the
 // output, for every chunk c (the last one may be shorter).
 std::vector<std::size_t> measureChunks(const OrderedLines& lines, std::size_t indent,
                                        ThreadBudget budget) {
   std::vector<std::size_t> chunks((lines.size() + ChunkLines - 1) / ChunkLines);
-  EvenSplit split{chunks.size(), std::min(chunks.size(), 4 * budget.threads())};
+  EvenSplit split{chunks.size(), std::min(chunks.size(), PartsPerThread * budget.threads())};
   parallelTasks(budget, split.parts, [&](std::size_t part) {
     for (std::size_t c = split.begin(part); c < split.end(part); ++c) {
       std::size_t bytes = 0;
@@ -106,11 +102,6 @@ char* appendLine(char* at, std::string_view indent, std::string_view line) {
 // As appendLine, but where `limit` and `text` leave room it moves SpillBytes
 // at once, reading past the line and writing garbage after it (which the
 // next line then overwrites).
-constexpr std::size_t SpillBytes = 64;
-
-// How many lines ahead the copy asks for a line's text.
-constexpr std::size_t PrefetchDistance = 16;
-
 char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
                          std::string_view text, LineRef line) {
   std::size_t length = line.length();

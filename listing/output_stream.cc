@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "common/tuning.h"
+
 namespace vemra32 {
 namespace {
 
-constexpr std::size_t BufferBytes = std::size_t{1} << 20;
-constexpr std::size_t UnbufferedBytes = 4096;
 constexpr std::string_view LineEnd = "\r\n";
 
 }  // namespace

@@ -7,16 +7,12 @@
 
 #include <cstddef>
 
+#include "common/tuning.h"
+
 namespace vemra32 {
 
-// Blocks are left in small pages below this size, the text included. A huge
-// page made of memory that the host had taken back costs more to fault in
-// than small pages; below this size that costs more than the TLB misses of
-// small pages, also for the text, which every step reads all over. The
-// figures are in docs/performance.md.
-inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
-
-// Gives the hint for the whole pages inside [data, data + size). A mapping
+// Gives the hint for the whole pages inside [data, data + size); callers give
+// it for blocks of HugePageBytes or more, the text included. A mapping
 // that starts and ends on page boundaries keeps one set of flags, so it can
 // still grow with mremap.
 void preferHugePages(void* data, std::size_t size);

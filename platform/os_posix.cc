@@ -17,13 +17,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 
 namespace vemra32::os {
 namespace {
-
-// Larger calls are split: some systems refuse counts of 2 GiB and more.
-constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
 // A new thread may be put on the processor of the thread that starts it,
 // and wait there until the system's next balancing moves it: on few

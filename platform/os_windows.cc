@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 
 // The start-up code of the mingw runtime expands wildcard arguments when
@@ -51,9 +52,6 @@ extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns"))) void* m
 
 namespace vemra32::os {
 namespace {
-
-// Larger calls are split: the runtime's counts are 32-bit.
-constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
@@ -110,12 +108,10 @@ std::size_t roundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) & ~(unit - 1);
 }
 
-// Address space to reserve for a region of `bytes`: room to grow four times
-// on 64-bit systems, where address space is plentiful; twice on 32-bit ones,
-// where it is not.
+// Address space to reserve for a region of `bytes`: room to grow
+// ReservationFactor times.
 std::size_t reservationFor(std::size_t bytes) {
-  constexpr std::size_t Factor = sizeof(void*) == 8 ? 4 : 2;
-  return bytes <= SIZE_MAX / Factor ? bytes * Factor : bytes;
+  return bytes <= SIZE_MAX / ReservationFactor ? bytes * ReservationFactor : bytes;
 }
 
 unsigned __stdcall runThread(void* raw) {

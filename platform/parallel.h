@@ -11,13 +11,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/thread_budget.h"
 #include "platform/worker_pool.h"
 
 namespace vemra32 {
-
-// Below this many items the work stays on the calling thread.
-inline constexpr std::size_t ParallelThreshold = 1 << 15;
 
 // [0, count) cut into `parts` ranges whose sizes differ by at most one, in
 // order: part p is [begin(p), end(p)). Precondition: parts >= 1.
@@ -42,7 +40,8 @@ void parallelTasks(ThreadBudget budget, std::size_t count, Body body) {
 }
 
 // Calls body(begin, end) on disjoint ranges that together cover [0, count),
-// each at least `grain` long (but the last).
+// each at least `grain` long (but the last); below ParallelThreshold items
+// one range on the calling thread.
 template <class Body>
 void parallelRanges(ThreadBudget budget, std::size_t count, std::size_t grain, Body body) {
   if (count == 0) return;
@@ -50,7 +49,7 @@ void parallelRanges(ThreadBudget budget, std::size_t count, std::size_t grain, B
     body(std::size_t{0}, count);
     return;
   }
-  std::size_t size = std::max(grain, count / (8 * budget.threads()) + 1);
+  std::size_t size = rangeSize(count, budget.threads(), grain);
   parallelTasks(budget, (count + size - 1) / size,
                 [&](std::size_t task) { body(task * size, std::min(count, (task + 1) * size)); });
 }

@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
 namespace {
-
-// Threads that give pages back contend for the system's locks: a second
-// thread halves the wait nearly for free, further ones cost about as much
-// processor time again as they save in waiting.
-constexpr std::size_t MaxDiscardThreads = 2;
 
 // Calls request(first, bytes) for one run of whole pages inside [data, data +
 // size) a thread of `budget`, the runs together covering all of them.

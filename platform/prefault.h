@@ -11,20 +11,18 @@
 
 #include <cstddef>
 
+#include "common/tuning.h"
 #include "platform/thread_budget.h"
 
 namespace vemra32 {
 
-// Blocks smaller than this are left alone: a request a thread would cost more
-// than it saves.
-inline constexpr std::size_t PageRequestBytes = std::size_t{1} << 20;
-
 // Faults in the whole pages inside [data, data + size) for writing, on the
-// threads of `budget`.
+// threads of `budget`; a block smaller than PageRequestBytes is left alone.
 void prefault(ThreadBudget budget, void* data, std::size_t size);
 
 // Gives the whole pages inside [data, data + size) back to the system, on up
-// to two threads of `budget` when it has more than one. The bytes of those
+// to MaxDiscardThreads threads of `budget` when it has more than one; a
+// block smaller than PageRequestBytes is left alone. The bytes of those
 // pages are lost (they may read as zeros); the rest of the block, and the
 // block itself, stay as they are, and its owner still frees it.
 void discard(ThreadBudget budget, void* data, std::size_t size);

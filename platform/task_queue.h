@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/thread_budget.h"
 
@@ -75,7 +76,7 @@ class TaskQueue {
 
  private:
   // As many loops as there can be threads.
-  static constexpr std::size_t MaxOpenLoops = 64;
+  static constexpr std::size_t MaxOpenLoops = MaxThreads;
 
   // The parts of a loop that a task shares: taken one at a time by whoever
   // comes first.

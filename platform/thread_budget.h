@@ -9,16 +9,16 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/tuning.h"
+
 namespace vemra32 {
 
 class ThreadBudget {
  public:
-  // The work a further thread must have before it pays: below that much a
-  // thread saves little time and costs a good deal of processor time, as
-  // threads share memory bandwidth and caches. A record counts as
-  // RecordWork bytes.
-  static constexpr std::size_t WorkPerThread = std::size_t{12} << 20;
-  static constexpr std::size_t RecordWork = 32;
+  // The work a further thread must have before it pays; a record counts as
+  // RecordWork bytes (see common/tuning.h).
+  static constexpr std::size_t WorkPerThread = vemra32::WorkPerThread;
+  static constexpr std::size_t RecordWork = vemra32::RecordWork;
 
   // One thread: everything runs on the calling thread.
   ThreadBudget() = default;

@@ -6,16 +6,14 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "common/tuning.h"
 #include "platform/os.h"
 
 namespace vemra32 {
 namespace {
 
-// A task sorts, scans and copies; its deepest calls (introsort, the byte-key
-// rounds) take a few KiB. A small stack keeps the address space a thread
-// costs small, which matters under a limit on the address space.
-constexpr std::size_t WorkerStackBytes = std::size_t{256} << 10;
-constexpr std::size_t MaxWorkers = 63;
+// The calling thread is the last of MaxThreads.
+constexpr std::size_t MaxWorkers = MaxThreads - 1;
 
 thread_local bool insideJob = false;
 

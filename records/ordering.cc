@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/fatal.h"
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
@@ -97,7 +98,7 @@ std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
     repeats[word] = bits;
   };
   std::size_t parts =
-      count < ParallelThreshold ? 1 : std::min(repeats.size(), 4 * budget.threads());
+      count < ParallelThreshold ? 1 : std::min(repeats.size(), PartsPerThread * budget.threads());
   EvenSplit split{repeats.size(), parts};
   parallelTasks(budget, parts, [&](std::size_t part) {
     for (std::size_t word = split.begin(part); word < split.end(part); ++word) markWord(word);

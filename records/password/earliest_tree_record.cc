@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "common/tuning.h"
+
 namespace vemra32 {
 
 void EarliestTreeRecord::buildInnerNodes(ThreadBudget budget) {
   // Round by round, the nodes whose children are all known already.
   for (std::size_t high = count_; high > 1;) {
     std::size_t low = (high + 1) / 2;
-    parallelRanges(budget, high - low, Grain, [&](std::size_t begin, std::size_t end) {
+    parallelRanges(budget, high - low, RangeGrain, [&](std::size_t begin, std::size_t end) {
       for (std::size_t node = low + begin; node < low + end; ++node) {
         nodes_[node] = std::min(nodes_[2 * node], nodes_[2 * node + 1]);
       }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
 #include "records/password/password_entry.h"
@@ -29,7 +30,7 @@ class EarliestTreeRecord {
   template <class TreeRecordOf>
   EarliestTreeRecord(std::size_t count, TreeRecordOf treeRecordAt, ThreadBudget budget)
       : count_(count), nodes_(2 * count) {
-    parallelRanges(budget, count, Grain, [&](std::size_t begin, std::size_t end) {
+    parallelRanges(budget, count, RangeGrain, [&](std::size_t begin, std::size_t end) {
       for (std::size_t s = begin; s < end; ++s) {
         std::optional<InputPosition> record =
             treeRecordAt(SortedPosition{static_cast<std::uint32_t>(s)});
@@ -47,7 +48,6 @@ class EarliestTreeRecord {
 
  private:
   static constexpr std::uint32_t Empty = UINT32_MAX;  // no tree record below the node
-  static constexpr std::size_t Grain = 4096;
 
   void buildInnerNodes(ThreadBudget budget);
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "records/compare.h"
 #include "records/key_rules.h"
@@ -77,10 +78,9 @@ std::size_t PasswordKeys::commonPrefix(const PasswordEntry& a, const PasswordEnt
 
 RawVector<PasswordEntry> makePasswordEntries(std::string_view text, const LineList& lines,
                                              const Settings& settings, ThreadBudget budget) {
-  constexpr std::size_t Grain = 4096;
   RawVector<PasswordEntry> entries;
   entries.resize(lines.size());
-  parallelRanges(budget, lines.size(), Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, lines.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       KeyLocation location = locateKey(lines[i].in(text), settings);
       std::size_t keyLength = location.key.size();

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 
 namespace vemra32 {
@@ -55,7 +56,7 @@ class ShapeListing {
 
   // Calls emit(input position) for every record listed from the tree records
   // at sorted positions [begin, end), in listing order; and comingUp(input
-  // position) for the record LookAhead positions further on, so that its
+  // position) for the record PrefetchDistance positions further on, so that its
   // line can be fetched early.
   template <class Emit, class ComingUp>
   void listRange(std::size_t begin, std::size_t end, Emit emit, ComingUp comingUp) const {
@@ -65,20 +66,18 @@ class ShapeListing {
     };
     if (!reverseOrder_) {
       for (std::size_t at = begin; at < end; ++at) {
-        if (at + LookAhead < end) comingUp(sorted_[at + LookAhead].input);
+        if (at + PrefetchDistance < end) comingUp(sorted_[at + PrefetchDistance].input);
         if (isTreeRecord(at)) listTreeRecord(at, links.takeLowest(position(at)), emit);
       }
     } else {
       for (std::size_t at = end; at-- > begin;) {
-        if (at >= begin + LookAhead) comingUp(sorted_[at - LookAhead].input);
+        if (at >= begin + PrefetchDistance) comingUp(sorted_[at - PrefetchDistance].input);
         if (isTreeRecord(at)) listTreeRecord(at, links.takeHighest(position(at)), emit);
       }
     }
   }
 
  private:
-  static constexpr std::size_t LookAhead = 16;
-
   static SortedPosition position(std::size_t at) {
     return SortedPosition{static_cast<std::uint32_t>(at)};
   }
@@ -116,7 +115,7 @@ class ShapeListing {
 LineList listTreeShape(const RawVector<PasswordEntry>& sorted, const TreeShape& shape,
                        const LineList& lines, const Settings& settings, ThreadBudget budget) {
   const std::size_t count = sorted.size();
-  EvenSplit split{count, count < ParallelThreshold ? 1 : 4 * budget.threads()};
+  EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
   // Part p of the listing: the tree records at [begin, end), in order.
   auto rangeOf = [&](std::size_t part) -> std::pair<std::size_t, std::size_t> {
     if (settings.reverseOrder) return {count - split.end(part), count - split.begin(part)};

@@ -4,14 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "records/password/earliest_tree_record.h"
 #include "records/sort/parallel_sort.h"
 
 namespace vemra32 {
 namespace {
-
-constexpr std::size_t Grain = 4096;
 
 // The records of one key, at sorted positions [begin, end), and the longest
 // cut at which that key agrees with the key just before or just after them
@@ -51,7 +50,7 @@ void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& k
 // walk.
 void placeKeyRuns(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
                   RawVector<Placement>& placements, ThreadBudget budget) {
-  parallelRanges(budget, sorted.size(), Grain, [&](std::size_t begin, std::size_t end) {
+  parallelRanges(budget, sorted.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
       auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
       auto last = sorted.begin() + static_cast<std::ptrdiff_t>(run.end);
@@ -134,7 +133,7 @@ RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
                                       const PasswordKeys& keys,
                                       const RawVector<Placement>& placements, ThreadBudget budget) {
   std::size_t count = sorted.size();
-  EvenSplit split{count, count < ParallelThreshold ? 1 : 4 * budget.threads()};
+  EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
   auto isWalked = [&](std::size_t at) { return placements[at] == Placement::ToWalk; };
   return concatenateParts<RawVector<WalkedRecord>>(
       budget, split.parts,

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "records/sort/in_place_distribution.h"
 #include "records/sort/parallel_sort.h"
@@ -37,18 +38,17 @@ bool allPairs(ThreadBudget budget, const Vector& entries, InOrder inOrder) {
         holds.store(false, std::memory_order_relaxed);
         return;
       }
-      if ((i & 4095) == 0 && !holds.load(std::memory_order_relaxed)) return;
+      if (i % OrderCheckStride == 0 && !holds.load(std::memory_order_relaxed)) return;
     }
   });
   return holds.load();
 }
 
-// Tasks for distributing `count` entries in parallel: no more than there
-// are threads, and enough entries for each that most fill whole blocks.
+// Tasks for distributing `count` entries in parallel (see
+// vemra32::distributionTasks).
 template <class Entry>
 std::size_t distributionTasks(ThreadBudget budget, std::size_t count) {
-  std::size_t perTask = DistributionClasses * (std::size_t{4096} / sizeof(Entry));
-  return std::clamp<std::size_t>(count / perTask, 1, budget.threads());
+  return vemra32::distributionTasks(count, sizeof(Entry), DistributionClasses, budget.threads());
 }
 
 // Groups `entries`, already grouped by the top eight bits of their buckets
@@ -79,12 +79,10 @@ std::vector<std::size_t> splitGroups(ThreadBudget budget, Vector& entries, Bucke
     for (std::size_t c = 0; c < Classes; ++c)
       starts[group * Classes + c] = groups[group] + bounds[c];
   };
-  // Only a group of more than half the entries is split on all threads: the
-  // parallel distribution costs several times the processor time of one
-  // thread's, and a smaller group split on one thread, while the others are
-  // split beside it, hardly delays the end. The biggest groups are taken first.
+  // Only a group of more than half the entries is split on all threads
+  // (allThreadsGroupEntries); the others one a thread, the biggest first.
   auto sizeOf = [&](std::size_t group) { return groups[group + 1] - groups[group]; };
-  const std::size_t big = std::max(count / 2 + 1, ParallelThreshold);
+  const std::size_t big = allThreadsGroupEntries(count);
   std::array<std::size_t, Classes> order;
   for (std::size_t group = 0; group < Classes; ++group) {
     order[group] = group;
@@ -130,7 +128,7 @@ bool allPairsWithinGroups(ThreadBudget budget, const Vector& entries,
         holds.store(false, std::memory_order_relaxed);
         return;
       }
-      if ((i & 4095) == 0 && !holds.load(std::memory_order_relaxed)) return;
+      if (i % OrderCheckStride == 0 && !holds.load(std::memory_order_relaxed)) return;
     }
   });
   return holds.load();
@@ -143,9 +141,8 @@ bool allPairsWithinGroups(ThreadBudget budget, const Vector& entries,
 template <class Vector, class SortRange, class SortBig>
 void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::size_t>& starts,
                  SortRange sortRange, SortBig sortBig) {
-  std::size_t big =
-      std::max<std::size_t>(entries.size() / (2 * budget.threads()), ParallelThreshold);
-  std::size_t heavy = std::max<std::size_t>(big / 16, 1024);
+  const std::size_t big = bigBucketEntries(entries.size(), budget.threads());
+  const std::size_t heavy = heavyBucketEntries(big);
   auto size = [&](std::size_t bucket) { return starts[bucket + 1] - starts[bucket]; };
   auto sortBucket = [&](std::size_t bucket) {
     sortRange(entries.data() + starts[bucket], entries.data() + starts[bucket + 1]);
@@ -168,12 +165,12 @@ void sortBuckets(ThreadBudget budget, Vector& entries, const std::vector<std::si
   }
   std::sort(heavyBuckets.begin(), heavyBuckets.end(),
             [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
-  const std::size_t rangeSize = std::max<std::size_t>(64, Buckets / (8 * budget.threads()) + 1);
-  const std::size_t ranges = (Buckets + rangeSize - 1) / rangeSize;
+  const std::size_t range = rangeSize(Buckets, budget.threads(), BucketRangeLeast);
+  const std::size_t ranges = (Buckets + range - 1) / range;
   parallelTasks(budget, heavyBuckets.size() + ranges, [&](std::size_t task) {
     if (task < heavyBuckets.size()) return sortBucket(heavyBuckets[task]);
-    std::size_t begin = (task - heavyBuckets.size()) * rangeSize;
-    for (std::size_t bucket = begin; bucket < std::min(Buckets, begin + rangeSize); ++bucket) {
+    std::size_t begin = (task - heavyBuckets.size()) * range;
+    for (std::size_t bucket = begin; bucket < std::min(Buckets, begin + range); ++bucket) {
       if (size(bucket) > 1 && size(bucket) < heavy) sortBucket(bucket);
     }
   });
@@ -207,7 +204,7 @@ void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bu
   if (sortedAtOnce(budget, entries, less, sortAllBuckets)) return;
   if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
     std::size_t count = entries.size();
-    parallelRanges(budget, count / 2, 4096, [&](std::size_t begin, std::size_t end) {
+    parallelRanges(budget, count / 2, RangeGrain, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) std::swap(entries[i], entries[count - 1 - i]);
     });
     return;

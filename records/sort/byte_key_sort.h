@@ -11,6 +11,11 @@
 // enough to hold up the end has the passes of its radix steps shared with
 // the threads that are idle.
 //
+// The parts: byte_key_sort.cc schedules the tasks (sort_tasks.h);
+// run_sorter.h is the sort of one thread, small_run_sort.h its comparison
+// sort of small runs; shared_run_sorter.h takes big runs through shared
+// passes; radix_step.h, run_heads.h and equal_keys.h are the steps they share.
+//
 // Order: byte key ascending (descending when `reverse`), equal keys by input
 // position (`place`), so the result is that of ByteKeyLess; but entries whose
 // keys are equal and are all their whole lines (key offset 0) name lines of
@@ -29,7 +34,7 @@ namespace vemra32 {
 
 // Sorts every bucket b of the entries from `entries` on, [starts[b],
 // starts[b + 1]), in place, on the threads of `budget` (one thread: on the
-// calling thread alone); each bucket on its own. Precondition: starts is not
+// calling thread alone); each bucket on its own. REQUIRES: starts is not
 // empty.
 void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
                         std::span<const std::size_t> starts, const char* text, bool reverse);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
@@ -71,7 +72,8 @@ template <class Entry, class ClassOf>
 class ParallelDistribution {
  public:
   static constexpr std::size_t Classes = DistributionClasses;
-  static constexpr std::size_t Block = std::max<std::size_t>(1, 1024 / sizeof(Entry));
+  static constexpr std::size_t Block =
+      std::max<std::size_t>(1, DistributionBlockBytes / sizeof(Entry));
 
   ParallelDistribution(ThreadBudget budget, Entry* data, std::size_t count, ClassOf classOf,
                        std::size_t tasks)

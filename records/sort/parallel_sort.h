@@ -10,6 +10,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "common/tuning.h"
 #include "platform/parallel.h"
 #include "platform/thread_budget.h"
 #include "platform/try_allocate.h"
@@ -49,7 +50,7 @@ void parallelSort(ThreadBudget budget, Iterator begin, Iterator end, Less less) 
   static_assert(std::is_trivially_copyable_v<Item>);
   Item* first = std::to_address(begin);
   auto count = static_cast<std::size_t>(end - begin);
-  std::size_t pieces = std::min(budget.threads(), count / (ParallelThreshold / 2) + 1);
+  std::size_t pieces = mergeSortPieces(count, budget.threads());
   TriedArray<Item> room;
   if (pieces > 1) room = tryAllocate<Item>(count / 2);
   if (room == nullptr) {
