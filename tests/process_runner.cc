@@ -173,13 +173,15 @@ void setNonBlocking(int fd) {
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl");
 }
 
-// Appends what `fd` has to `sink`; false at the end of the stream.
-bool drain(int fd, std::string& sink) {
+// Appends what `fd` has to `sink` (with `once`, what one read gets); false
+// at the end of the stream.
+bool drain(int fd, std::string& sink, bool once = false) {
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {
       sink.append(buffer, static_cast<std::size_t>(got));
+      if (once) return true;
       continue;
     }
     if (got == 0) return false;
@@ -290,6 +292,7 @@ ProcessResult runProcess(const std::vector<std::string>& command, const RunOptio
   }
 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  bool firstOutputSeen = false;
   while (stdinPipe.write >= 0 || stdoutPipe.read >= 0 || stderrPipe.read >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -306,7 +309,16 @@ ProcessResult runProcess(const std::vector<std::string>& command, const RunOptio
     if (watched[0].revents != 0 && !feed(stdinPipe.write, input, result.inputCut)) {
       stdinPipe.closeWrite();
     }
-    if (watched[1].revents != 0 && !drain(stdoutPipe.read, result.out)) stdoutPipe.closeRead();
+    // Until the first output is seen, one read at a time: the child has
+    // written no more than that read and what the pipe holds.
+    const bool awaitingOutput = options.onFirstOutput && !firstOutputSeen;
+    if (watched[1].revents != 0 && !drain(stdoutPipe.read, result.out, awaitingOutput)) {
+      stdoutPipe.closeRead();
+    }
+    if (awaitingOutput && !result.out.empty()) {
+      firstOutputSeen = true;
+      options.onFirstOutput(child);
+    }
     if (watched[2].revents != 0 && !drain(stderrPipe.read, result.err)) stderrPipe.closeRead();
   }
 
