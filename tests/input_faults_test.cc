@@ -173,9 +173,9 @@ TEST(InputFaults, AFileThatShrinksOrVanishesWhileSortedIsListedAsFarAsReadOrRepo
 
 // Someone rewriting a file while it is sorted can change what is listed,
 // but never make the program leave its bounds or end by a signal: it lists
-// the lines it found, or, where the text changed between the passes of its
-// decoding, reports a failed read. Built with sanitizers, a stray access
-// ends the run with their report instead.
+// the lines it read, or, where the file changed under its view, reports a
+// failed read. Built with sanitizers, a stray access ends the run with their
+// report instead.
 TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
   TempDir dir;
   const std::string path = dir.write("rewritten.txt", numberedLines(2000000, true).input);
@@ -184,18 +184,20 @@ TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
   for (const std::vector<std::string>& arguments : optionSets) {
     SCOPED_TRACE(arguments.front());
     std::atomic<bool> running{true};
+    // The file is open for writing only while a piece is written, so that it
+    // is mostly viewed: a file open for writing when the run starts is read.
     std::thread rewriter([&] {
-      int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      ASSERT_GE(fd, 0);
       std::mt19937_64 random(arguments.size());
       const char alphabet[] = "\n\n\n\r 0a1b2c3d\xff\t";
       std::string bytes(4096, ' ');
       while (running) {
         for (char& byte : bytes) byte = alphabet[random() % (sizeof alphabet - 1)];
         const auto offset = static_cast<off_t>(random() % (18000000 - bytes.size()));
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
         EXPECT_GT(::pwrite(fd, bytes.data(), random() % bytes.size() + 1, offset), 0);
+        ::close(fd);
       }
-      ::close(fd);
     });
     ProcessResult result = runVemra(arguments);
     running = false;
