@@ -9,10 +9,7 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/refuse_threads.h"
 #endif
 
 namespace vemra32::os {
@@ -147,28 +146,10 @@ TEST(EndOnLostViewBytes, ThreadsThatFaultAtOnceWriteOneReport) {
   EXPECT_EXIT(faultManyThreadsAtOnce(), testing::ExitedWithCode(1), "");
 }
 
-// From now on the system refuses to start threads: clone3 is not known
-// (the C library then tries clone), clone fails as at a limit on threads.
-bool refuseThreads() {
-  // NOLINTBEGIN(hicpp-signed-bitwise): the kernel's own macros
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  // NOLINTEND(hicpp-signed-bitwise)
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
-}
-
 // Ends the process with 0 when a thread the system refuses leaves the
 // address space as it was.
 [[noreturn]] void startARefusedThread() {
-  if (!refuseThreads()) std::_Exit(100);
+  if (!testing_support::refuseThreads()) std::_Exit(100);
   char buffer[4096];
   const long before = numberAfter(readSmallFile("/proc/self/status", buffer), "VmSize:");
   Thread thread;

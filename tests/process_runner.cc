@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/refuse_threads.h"
+
 namespace vemra32::e2e {
 
 Input Input::bytes(std::string data) { return {Kind::Pipe, std::move(data), 1}; }
@@ -164,6 +166,7 @@ void limit(int resource, std::optional<rlim_t> bytes, const char* name) {
   }
   limit(RLIMIT_AS, options.addressSpaceLimit, "setrlimit RLIMIT_AS");
   limit(RLIMIT_STACK, options.stackLimit, "setrlimit RLIMIT_STACK");
+  if (options.threadsRefused && !testing_support::refuseThreads()) childFailed("seccomp");
   ::execv(plan.argv[0], plan.argv.data());
   childFailed("execv");
 }

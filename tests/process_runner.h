@@ -81,6 +81,8 @@ struct RunOptions {
   // Runs the child on only this many of the caller's CPUs (sched_setaffinity);
   // a thread pool that honours the affinity mask then starts fewer threads.
   std::optional<int> cpus;
+  // The system refuses the child every thread it tries to start.
+  bool threadsRefused = false;
   std::chrono::milliseconds timeout{60000};  // then the child is killed
   // Called once, with the child's process id, as soon as the first bytes of
   // its captured standard output have arrived; the output is not read while
