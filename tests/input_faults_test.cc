@@ -318,6 +318,9 @@ TEST(InputFaults, AFileChangedWhileItsLinesAreWrittenIsListedAsItWasOrReported) 
 // the input is viewed or read.
 TEST(InputFaults, ABusErrorSentByAnotherProcessEndsTheRunByTheSignal) {
   if (onWindows()) GTEST_SKIP() << "Windows has no signals";
+#if VEMRA32_SANITIZED
+  GTEST_SKIP() << "the sanitizers take bus errors for their own";
+#endif
   TempDir dir;
   const std::string text = shuffledNumbers(1000000, false);
   const Input inputs[] = {Input::path(dir.write("viewed.txt", text)), Input::bytes(text)};
