@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ int finish(Streams streams, int status) {
 }
 
 int sortAndFinish(char* text, std::size_t size, const Settings& settings, ThreadBudget budget,
-                  Streams streams) {
-  if (int error = sortText(text, size, settings, budget, streams.out); error != 0) {
+                  Streams streams, const std::function<bool()>* textUnchanged = nullptr) {
+  if (int error = sortText(text, size, settings, budget, streams.out, textUnchanged); error != 0) {
     return reportLibraryError(streams, error);
   }
   return finish(streams, ExitSuccess);
@@ -63,13 +64,16 @@ int sortAndFinish(char* text, std::size_t size, const Settings& settings, Thread
 
 // The run's thread budget is made here, once, and every step takes its part
 // of it. A big file is viewed rather than read where its records are sorted
-// by entries, whose sorting keeps within its bounds whatever the bytes.
+// by entries, whose sorting keeps within its bounds whatever the bytes, and
+// whose listing checks every batch before it is written: a file changed
+// under the view ends the run with the report of a failed read.
 int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
   if (MappedInput mapped;
       sortsByEntries(settings) &&
       mapped.map(fd, streams.output, CtrlZ, budget, lostInputReport(), ExitLibraryError)) {
-    return sortAndFinish(mapped.data(), mapped.size(), settings, budget, streams);
+    const std::function<bool()> unchanged = [&mapped] { return mapped.unchanged(); };
+    return sortAndFinish(mapped.data(), mapped.size(), settings, budget, streams, &unchanged);
   }
   TextStore store;
   if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {

@@ -41,14 +41,19 @@ std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settin
 }  // namespace
 
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-             OutputStream& out) {
+             OutputStream& out, const std::function<bool()>* textUnchanged) {
   std::optional<Ordered> ordered = decodeAndOrder(data, size, settings, budget);
   if (!ordered) return EIO;
   const std::string_view text(data, size);
-  writeLines(text, ordered->lines, settings, ordered->budget, out);
+  int error = 0;
+  if (textUnchanged != nullptr) {
+    error = writeCheckedLines(text, ordered->lines, settings, ordered->budget, out, *textUnchanged);
+  } else {
+    writeLines(text, ordered->lines, settings, ordered->budget, out);
+  }
   ordered->lines.discardStorage(ordered->budget);
   discard(ordered->budget, data, size);
-  return 0;
+  return error;
 }
 
 }  // namespace vemra32

@@ -5,6 +5,7 @@
 #define VEMRA32_FRONT_SORT_TEXT_H_
 
 #include <cstddef>
+#include <functional>
 
 #include "common/settings.h"
 #include "listing/output_stream.h"
@@ -18,11 +19,14 @@ namespace vemra32 {
 // its work justifies. Once everything is written, the pages of `data` are
 // given back (see discard), so its bytes are lost; the caller still frees it.
 // Ends the process with status 255 when memory for the records runs out or
-// the input is beyond the sizes the ordering handles. Returns 0, or EIO
-// when the text changed while it was decoded (it is a view of a file that
-// someone else rewrote), and then nothing is written.
+// the input is beyond the sizes the ordering handles.
+// With `textUnchanged`, `data` is a view of a file that someone else may
+// change, and the lines are written by writeCheckedLines.
+// Returns 0, or EIO when the text changed while it was decoded (then
+// nothing is written) or while it was listed (then the lines written are
+// those of the listing's batches before the change was seen).
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-             OutputStream& out);
+             OutputStream& out, const std::function<bool()>* textUnchanged = nullptr);
 
 }  // namespace vemra32
 

@@ -69,13 +69,20 @@ Scan scanText(const char* data, std::size_t size, int stopByte, ThreadBudget bud
 
 bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
                       std::string_view lostBytesReport, int lostBytesStatus) {
+  os::FileState state;
   os::FileExtent extent;
-  if (!os::regularFileExtent(fd, extent) || extent.position > extent.size) return false;
+  if (!os::fileState(fd, state) || !os::regularFileExtent(fd, extent) ||
+      extent.position > extent.size) {
+    return false;
+  }
   const std::uint64_t left = extent.size - extent.position;
   if (left < MinimumBytes || left > SIZE_MAX / 2 || os::sameFile(fd, output)) return false;
+  // A writer that has the file open already could change its bytes unseen
+  // (through a shared mapping); such a file is read.
+  if (!os::confirmNoWriter(fd)) return false;
   os::FileView view;
   if (!os::viewFile(fd, extent.position, static_cast<std::size_t>(left), view)) return false;
-  os::endOnLostViewBytes(lostBytesReport, lostBytesStatus);
+  os::endOnLostViewBytes(view, lostBytesReport, lostBytesStatus);
   // DOS text shows its carriage returns at once: then the rest is not looked at.
   const std::size_t head = std::min(view.size, ViewHeadBytes);
   if (scanPiece(view.data, 0, head, static_cast<char>(stopByte)).carriageReturn) {
@@ -89,7 +96,14 @@ bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
   }
   view_ = view;
   size_ = scan.stop;
+  fd_ = fd;
+  state_ = state;
   return true;
+}
+
+bool MappedInput::unchanged() const {
+  os::FileState now;
+  return os::fileState(fd_, now) && now == state_;
 }
 
 }  // namespace vemra32

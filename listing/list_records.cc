@@ -1,6 +1,7 @@
 #include "listing/list_records.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -119,17 +120,12 @@ char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
   return at + 2;
 }
 
-}  // namespace
-
-void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
-                ThreadBudget budget, OutputStream& out) {
+// The listing in assembled batches. With `textUnchanged`, it is asked after
+// every batch is assembled, and a no ends the listing before that batch: EIO.
+int writeBatches(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                 ThreadBudget budget, OutputStream& out,
+                 const std::function<bool()>* textUnchanged) {
   std::string_view indent = indentOf(settings);
-  if (lines.size() < ParallelThreshold) {
-    for (std::size_t i = 0; i < lines.size() && !out.failed(); ++i) {
-      if (!lines.skipped(i)) out.writeLine(indent, lines[i].in(text));
-    }
-    return;
-  }
   RawVector<char> buffer;
   buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2 + SpillBytes);
   std::vector<std::size_t> chunks = measureChunks(lines, indent.size(), budget);
@@ -151,9 +147,31 @@ void writeLines(std::string_view text, const OrderedLines& lines, const Settings
         if (!lines.skipped(i)) at = appendLineSpilling(at, limit, indent, text, lines[i]);
       }
     });
+    if (textUnchanged != nullptr && !(*textUnchanged)()) return EIO;
     out.writeBytes({buffer.data(), bytes});
     next = windows.back().firstLine;
   }
+  return 0;
+}
+
+}  // namespace
+
+void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                ThreadBudget budget, OutputStream& out) {
+  if (lines.size() < ParallelThreshold) {
+    std::string_view indent = indentOf(settings);
+    for (std::size_t i = 0; i < lines.size() && !out.failed(); ++i) {
+      if (!lines.skipped(i)) out.writeLine(indent, lines[i].in(text));
+    }
+    return;
+  }
+  writeBatches(text, lines, settings, budget, out, nullptr);
+}
+
+int writeCheckedLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                      ThreadBudget budget, OutputStream& out,
+                      const std::function<bool()>& textUnchanged) {
+  return writeBatches(text, lines, settings, budget, out, &textUnchanged);
 }
 
 }  // namespace vemra32

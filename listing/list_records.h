@@ -4,6 +4,7 @@
 #ifndef VEMRA32_LISTING_LIST_RECORDS_H_
 #define VEMRA32_LISTING_LIST_RECORDS_H_
 
+#include <functional>
 #include <string_view>
 
 #include "common/settings.h"
@@ -18,6 +19,15 @@ namespace vemra32 {
 // write ends the listing (the stream keeps its error).
 void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
                 ThreadBudget budget, OutputStream& out);
+
+// writeLines for a text that others may change while it is written (a view
+// of a file): once a batch is assembled, and before it is written,
+// `textUnchanged` is asked whether every byte read from the text so far is
+// still the one it was sorted by. Returns 0, or EIO at the first no: then the
+// batches before are written, and nothing after them.
+int writeCheckedLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
+                      ThreadBudget budget, OutputStream& out,
+                      const std::function<bool()>& textUnchanged);
 
 }  // namespace vemra32
 

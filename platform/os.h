@@ -64,9 +64,33 @@ int seekTo(int fd, std::uint64_t offset);
 // True when both descriptors name the same file.
 bool sameFile(int a, int b);
 
+// What tells whether a regular file still holds the bytes it held: which
+// file it is, its size and when its bytes were last written. A write or a
+// truncation changes it; renaming, linking, unlinking or a change of
+// permissions do not.
+struct FileState {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t writtenSeconds = 0;
+  std::int64_t writtenNanoseconds = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+// False where the state of `fd` cannot be had.
+bool fileState(int fd, FileState& state);
+
+// True where the system confirms that nobody has the regular file `fd`
+// open for writing at this moment (Linux: a read lease is granted, and given
+// back at once); false where someone has, or where the system cannot tell
+// (leases are granted to the file's owner only, and not on every file
+// system). So a file confirmed now can only be written later through a
+// descriptor opened later, and such writes move its FileState.
+bool confirmNoWriter(int fd);
+
 // A private view of part of a regular file: reading it reads the file's
-// bytes, and what is written to it stays in this process. The file's owner
-// may still change or shorten the file while it is viewed.
+// bytes, and what is written to it stays in this process. Others may still
+// change or shorten the file while it is viewed, and a byte not yet written
+// here then reads as the file's new one.
 struct FileView {
   char* data = nullptr;  // the first byte asked for
   std::size_t size = 0;
@@ -76,12 +100,16 @@ struct FileView {
 // Views `size` bytes (size > 0) of the regular file `fd` from `offset` on.
 // False, with `view` unchanged, where the system cannot.
 bool viewFile(int fd, std::uint64_t offset, std::size_t size, FileView& view);
+// Ends the view, and the watch on it (endOnLostViewBytes).
 void closeView(FileView& view);
-// From now on, a read of a view beyond the end of a file that shrank after
-// it was viewed writes `report`, which must live as long as the process, to
-// standard error and ends the process with `status`. Where a system has no
-// views, it does nothing.
-void endOnLostViewBytes(std::string_view report, int status);
+// From now on until closeView(view), a read of `view` beyond the end of its
+// file (which shrank after it was viewed) writes `report`, which must live as
+// long as the process, to standard error and ends the process with `status`;
+// whichever threads fault, the report is written once. Any other bus error,
+// also one sent by another process, still ends the process by the signal.
+// One view is watched at a time. Where a system has no views, it does
+// nothing.
+void endOnLostViewBytes(const FileView& view, std::string_view report, int status);
 
 // Writes all `size` bytes; returns 0, or the errno of the failed write. A
 // reader that has gone away (a closed pipe) ends the process at once and

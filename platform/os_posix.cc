@@ -129,6 +129,34 @@ bool sameFile(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
+bool fileState(int fd, FileState& state) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  state = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+           static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+           static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+  return true;
+}
+
+bool confirmNoWriter(int fd) {
+#if defined(F_SETLEASE)
+  // A writer that opens the file while the lease is held breaks it with
+  // SIGIO, whose default would end the process: it is ignored meanwhile.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (::sigaction(SIGIO, &ignore, &previous) != 0) return false;
+  const bool granted = ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+  if (granted) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  ::sigaction(SIGIO, &previous, nullptr);
+  return granted;
+#else
+  static_cast<void>(fd);
+  return false;
+#endif
+}
+
 bool viewFile(int fd, std::uint64_t offset, std::size_t size, FileView& view) {
   const std::uint64_t start = offset & ~std::uint64_t{pageSize() - 1};
   const std::size_t length = size + static_cast<std::size_t>(offset - start);
@@ -140,32 +168,61 @@ bool viewFile(int fd, std::uint64_t offset, std::size_t size, FileView& view) {
   return true;
 }
 
-void closeView(FileView& view) {
-  if (view.base != nullptr) ::munmap(view.base, view.length);
-  view = {};
-}
-
 namespace {
 
+// The watched view, [watchedBegin, watchedEnd); empty when none is.
+std::atomic<std::uintptr_t> watchedBegin{0};
+std::atomic<std::uintptr_t> watchedEnd{0};
 std::string_view lostViewReport;
 int lostViewStatus = 0;
 
+// A fault of the system's (not a signal sent by a process) at a byte of the
+// watched view: the view's file has lost that byte.
+bool lostViewByte(const siginfo_t& info) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
+  return info.si_code > 0 && address >= watchedBegin.load() && address < watchedEnd.load();
+}
+
 // Several threads may lose bytes at once: the first one reports and ends
-// the process, the others wait for that.
-void endForLostViewBytes(int /*signal*/) {
+// the process, the others wait for that. Any other bus error is handed to
+// the signal's default action: a fault happens again once the handler
+// returns, a signal that was sent is sent again.
+void onBusError(int signal, siginfo_t* info, void* /*context*/) {
   static std::atomic<bool> ending{false};
   static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<std::uintptr_t>::is_always_lock_free);
+  if (!lostViewByte(*info)) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    if (info->si_code <= 0) ::raise(signal);
+    return;
+  }
   if (ending.exchange(true)) waitForever();
   writeAndExit(StandardError, lostViewReport, lostViewStatus);
 }
 
 }  // namespace
 
-void endOnLostViewBytes(std::string_view report, int status) {
+void closeView(FileView& view) {
+  if (view.base != nullptr && watchedBegin.load() == reinterpret_cast<std::uintptr_t>(view.base)) {
+    watchedEnd.store(0);
+    watchedBegin.store(0);
+  }
+  if (view.base != nullptr) ::munmap(view.base, view.length);
+  view = {};
+}
+
+void endOnLostViewBytes(const FileView& view, std::string_view report, int status) {
   lostViewReport = report;
   lostViewStatus = status;
+  const auto begin = reinterpret_cast<std::uintptr_t>(view.base);
+  watchedBegin.store(begin);
+  watchedEnd.store(begin + view.length);
   struct sigaction action {};
-  action.sa_handler = endForLostViewBytes;
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGBUS, &action, nullptr);
 }

@@ -202,12 +202,28 @@ bool sameFile(int a, int b) {
          first.nFileIndexLow == second.nFileIndexLow;
 }
 
+bool fileState(int fd, FileState& state) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handleOf(fd), &info) == 0) return false;
+  const std::uint64_t written =
+      std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 | info.ftLastWriteTime.dwLowDateTime;
+  // FILETIME counts 100 ns steps.
+  state = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow,
+           std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+           static_cast<std::int64_t>(written / 10000000),
+           static_cast<std::int64_t>(written % 10000000 * 100)};
+  return true;
+}
+
+// Files are read, not viewed, here: nothing needs the confirmation.
+bool confirmNoWriter(int /*fd*/) { return false; }
+
 // Files are read, not viewed, here.
 bool viewFile(int /*fd*/, std::uint64_t /*offset*/, std::size_t /*size*/, FileView& /*view*/) {
   return false;
 }
 void closeView(FileView& view) { view = {}; }
-void endOnLostViewBytes(std::string_view /*report*/, int /*status*/) {}
+void endOnLostViewBytes(const FileView& /*view*/, std::string_view /*report*/, int /*status*/) {}
 
 int seekTo(int fd, std::uint64_t offset) {
   return ::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0 ? errno : 0;

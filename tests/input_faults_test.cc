@@ -173,9 +173,9 @@ TEST(InputFaults, AFileThatShrinksOrVanishesWhileSortedIsListedAsFarAsReadOrRepo
 
 // Someone rewriting a file while it is sorted can change what is listed,
 // but never make the program leave its bounds or end by a signal: it lists
-// the lines it found, or, where the text changed between the passes of its
-// decoding, reports a failed read. Built with sanitizers, a stray access
-// ends the run with their report instead.
+// the lines it read, or, where the file changed under its view, reports a
+// failed read. Built with sanitizers, a stray access ends the run with their
+// report instead.
 TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
   TempDir dir;
   const std::string path = dir.write("rewritten.txt", numberedLines(2000000, true).input);
@@ -184,18 +184,20 @@ TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
   for (const std::vector<std::string>& arguments : optionSets) {
     SCOPED_TRACE(arguments.front());
     std::atomic<bool> running{true};
+    // The file is open for writing only while a piece is written, so that it
+    // is mostly viewed: a file open for writing when the run starts is read.
     std::thread rewriter([&] {
-      int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      ASSERT_GE(fd, 0);
       std::mt19937_64 random(arguments.size());
       const char alphabet[] = "\n\n\n\r 0a1b2c3d\xff\t";
       std::string bytes(4096, ' ');
       while (running) {
         for (char& byte : bytes) byte = alphabet[random() % (sizeof alphabet - 1)];
         const auto offset = static_cast<off_t>(random() % (18000000 - bytes.size()));
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
         EXPECT_GT(::pwrite(fd, bytes.data(), random() % bytes.size() + 1, offset), 0);
+        ::close(fd);
       }
-      ::close(fd);
     });
     ProcessResult result = runVemra(arguments);
     running = false;
@@ -207,6 +209,128 @@ TEST(InputFaults, AFileRewrittenWhileSortedEndsInAListingOrAReport) {
       EXPECT_EQ(result.exitStatus, 0) << visible(result.err);
       EXPECT_EQ(result.err, "");
     }
+  }
+}
+
+// `count` 8-digit lines, every number below `count` once, in a shuffled
+// order: their listing is numberedLines(count).out. With `digitsMirrored`,
+// every digit d is 9 - d instead, the lines of another file of the same size.
+std::string shuffledNumbers(int count, bool digitsMirrored, std::string_view lineEnd = "\n") {
+  std::vector<int> numbers(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) numbers[static_cast<std::size_t>(i)] = i;
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(3));
+  std::string text;
+  char line[16];
+  for (int number : numbers) {
+    std::snprintf(line, sizeof line, "%08d", number);
+    if (digitsMirrored) {
+      for (char* digit = line; *digit != '\0'; ++digit)
+        *digit = static_cast<char>('9' - *digit + '0');
+    }
+    text.append(line).append(lineEnd);
+  }
+  return text;
+}
+
+void writeAt(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t wrote =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ASSERT_GT(wrote, 0) << std::strerror(errno);
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+// Another program changes the file while the program waits to write its
+// first lines, so the whole input has been taken by then: in place (as `dd
+// conv=notrunc` does), truncated and refilled (as `cp` does), replaced by
+// renaming another file onto its name, or in place through a descriptor it
+// held open from before the run. A file that is read is listed as it was. A
+// file viewed in place (4 MiB or more, no CR) is listed as it was, or, where
+// its bytes change under the view, the run ends with the report of a failed
+// read after a leading part of that listing, whole lines. Renaming leaves the
+// file that was opened as it is, and a file open for writing is not viewed.
+TEST(InputFaults, AFileChangedWhileItsLinesAreWrittenIsListedAsItWasOrReported) {
+  TempDir dir;
+  enum class Change { InPlace, TruncatedAndRefilled, RenamedOnto, ThroughAnOpenWriter };
+  struct Size {
+    const char* name;
+    int lines;
+    std::string_view lineEnd;
+    bool viewed;
+  };
+  const Size sizes[] = {
+      {"big, viewed", 1000000, "\n", true},
+      {"small, read", 200000, "\n", false},
+      {"big with CR LF, read", 1000000, "\r\n", false},
+  };
+  const Change changes[] = {Change::InPlace, Change::TruncatedAndRefilled, Change::RenamedOnto,
+                            Change::ThroughAnOpenWriter};
+  for (const Size& size : sizes) {
+    const std::string before = shuffledNumbers(size.lines, false, size.lineEnd);
+    const std::string after = shuffledNumbers(size.lines, true, size.lineEnd);
+    const std::string listing = numberedLines(size.lines).out;
+    for (Change change : changes) {
+      SCOPED_TRACE(std::string(size.name) + ", change " + std::to_string(static_cast<int>(change)));
+      const std::string path = dir.write("changing.txt", before);
+      const int writer =
+          change == Change::ThroughAnOpenWriter ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+      RunOptions options;
+      options.arguments = {path};
+      options.onFirstOutput = [&](pid_t) {
+        switch (change) {
+          case Change::InPlace: {
+            int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            writeAt(fd, after);
+            ::close(fd);
+            break;
+          }
+          case Change::TruncatedAndRefilled:
+            dir.write("changing.txt", after);
+            break;
+          case Change::RenamedOnto:
+            ASSERT_EQ(::rename(dir.write("new.txt", after).c_str(), path.c_str()), 0);
+            break;
+          case Change::ThroughAnOpenWriter:
+            writeAt(writer, after);
+            break;
+        }
+      };
+      ProcessResult result = runVemra(options);
+      if (writer >= 0) ::close(writer);
+      const bool mayReport =
+          size.viewed && change != Change::RenamedOnto && change != Change::ThroughAnOpenWriter;
+      if (mayReport && result.exitStatus == 2) {
+        EXPECT_EQ(visible(result.err), visible(libraryError("EIO")));
+        EXPECT_EQ(result.out.size() % 10, 0u) << "not whole lines";
+        EXPECT_TRUE(listing.starts_with(result.out)) << "not a leading part of the listing";
+        continue;
+      }
+      expectEnd(result, 0);
+      EXPECT_EQ(visible(result.err), "");
+      EXPECT_TRUE(result.out == listing) << "not the listing of the file as it was";
+    }
+  }
+}
+
+// Only a fault of the system at a byte of a viewed file is a read error: a
+// bus error that another process sends ends the run by the signal, whether
+// the input is viewed or read.
+TEST(InputFaults, ABusErrorSentByAnotherProcessEndsTheRunByTheSignal) {
+  if (onWindows()) GTEST_SKIP() << "Windows has no signals";
+#if VEMRA32_SANITIZED
+  GTEST_SKIP() << "the sanitizers take bus errors for their own";
+#endif
+  TempDir dir;
+  const std::string text = shuffledNumbers(1000000, false);
+  const Input inputs[] = {Input::path(dir.write("viewed.txt", text)), Input::bytes(text)};
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.kind() == Input::Kind::Path ? "a file" : "a pipe");
+    RunOptions options;
+    options.input = input;
+    options.onFirstOutput = [](pid_t child) { ASSERT_EQ(::kill(child, SIGBUS), 0); };
+    ProcessResult result = runVemra(options);
+    EXPECT_EQ(result.signal, SIGBUS) << describeEnd(result) << "; stderr " << visible(result.err);
   }
 }
 

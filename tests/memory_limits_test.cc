@@ -176,11 +176,32 @@ TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
   EXPECT_EQ(result.out.size(), std::size_t{7500} * (line.size() + 1));
 }
 
+// A big file whose first 64 KiB hold a carriage return is viewed only until
+// that is seen, and then read into the text store: under a limit that fits
+// its 62.5 MiB once, not twice, it is sorted.
+TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
+  SKIP_UNDER_SANITIZER();
+  const std::string line = std::string(998, 'x') + "\r\n";
+  constexpr std::size_t Lines = 65536;
+  std::string text;
+  text.reserve(Lines * line.size());
+  for (std::size_t i = 0; i < Lines; ++i) text += line;
+  TempDir dir;
+  RunOptions options;
+  options.arguments = {dir.write("dos.txt", text)};
+  options.addressSpaceLimit = rlim_t{100} << 20;
+  ProcessResult result = runVemra(options);
+  expectEnd(result, 0);
+  EXPECT_EQ(visible(result.err), "");
+  EXPECT_TRUE(result.out == text) << "wrote " << result.out.size() << " of " << text.size();
+}
+
 // Threads must not make a limit harder to meet: their stacks are small, they
-// keep no heaps of their own, and when memory runs out they are ended and the
-// allocation tried again. So under every limit a run on all CPUs ends as a
-// run on one CPU does, and 150 MiB is plenty for these 15 MB (a run's
-// resident peak is well under 100 MB).
+// keep no heaps of their own, a thread the system refuses gives its stack
+// back, and when memory runs out they are ended and the allocation tried
+// again. So under every limit a run on all CPUs, with threads or with every
+// thread refused, ends as a run on one CPU does, and 150 MiB is plenty for
+// these 15 MB (a run's resident peak is well under 100 MB).
 TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
   SKIP_UNDER_SANITIZER();
   std::vector<int> numbers(2000000);
@@ -192,20 +213,26 @@ TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
   const std::string path = dir.write("shuffled.txt", text);
   for (rlim_t mebibytes : {48, 64, 100, 150, 250, 400, 600}) {
     SCOPED_TRACE(std::to_string(mebibytes) + " MiB");
-    ProcessResult outcome[2];
-    for (int one = 0; one < 2; ++one) {
+    // On all CPUs, on all CPUs with threads refused, on one CPU.
+    ProcessResult outcome[3];
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
       RunOptions options;
       options.arguments = {path};
       options.addressSpaceLimit = mebibytes << 20;
-      if (one) options.cpus = 1;
-      outcome[one] = runVemra(options);
-      ASSERT_TRUE(outcome[one].exited()) << describeEnd(outcome[one]);
+      options.threadsRefused = run == 1;
+      if (run == 2) options.cpus = 1;
+      outcome[run] = runVemra(options);
+      ASSERT_TRUE(outcome[run].exited()) << describeEnd(outcome[run]);
     }
-    EXPECT_EQ(outcome[0].exitStatus, outcome[1].exitStatus);
-    EXPECT_EQ(visible(outcome[0].err), visible(outcome[1].err));
-    EXPECT_TRUE(outcome[0].out == outcome[1].out);
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      EXPECT_EQ(outcome[run].exitStatus, outcome[2].exitStatus);
+      EXPECT_EQ(visible(outcome[run].err), visible(outcome[2].err));
+      EXPECT_TRUE(outcome[run].out == outcome[2].out);
+    }
     if (mebibytes >= 150) {
-      EXPECT_EQ(outcome[0].exitStatus, 0) << visible(outcome[0].err);
+      EXPECT_EQ(outcome[2].exitStatus, 0) << visible(outcome[2].err);
     }
   }
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/refuse_threads.h"
+
 namespace vemra32::e2e {
 
 Input Input::bytes(std::string data) { return {Kind::Pipe, std::move(data), 1}; }
@@ -164,6 +166,7 @@ void limit(int resource, std::optional<rlim_t> bytes, const char* name) {
   }
   limit(RLIMIT_AS, options.addressSpaceLimit, "setrlimit RLIMIT_AS");
   limit(RLIMIT_STACK, options.stackLimit, "setrlimit RLIMIT_STACK");
+  if (options.threadsRefused && !testing_support::refuseThreads()) childFailed("seccomp");
   ::execv(plan.argv[0], plan.argv.data());
   childFailed("execv");
 }
@@ -173,13 +176,15 @@ void setNonBlocking(int fd) {
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl");
 }
 
-// Appends what `fd` has to `sink`; false at the end of the stream.
-bool drain(int fd, std::string& sink) {
+// Appends what `fd` has to `sink` (with `once`, what one read gets); false
+// at the end of the stream.
+bool drain(int fd, std::string& sink, bool once = false) {
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {
       sink.append(buffer, static_cast<std::size_t>(got));
+      if (once) return true;
       continue;
     }
     if (got == 0) return false;
@@ -290,6 +295,7 @@ ProcessResult runProcess(const std::vector<std::string>& command, const RunOptio
   }
 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  bool firstOutputSeen = false;
   while (stdinPipe.write >= 0 || stdoutPipe.read >= 0 || stderrPipe.read >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -306,7 +312,16 @@ ProcessResult runProcess(const std::vector<std::string>& command, const RunOptio
     if (watched[0].revents != 0 && !feed(stdinPipe.write, input, result.inputCut)) {
       stdinPipe.closeWrite();
     }
-    if (watched[1].revents != 0 && !drain(stdoutPipe.read, result.out)) stdoutPipe.closeRead();
+    // Until the first output is seen, one read at a time: the child has
+    // written no more than that read and what the pipe holds.
+    const bool awaitingOutput = options.onFirstOutput && !firstOutputSeen;
+    if (watched[1].revents != 0 && !drain(stdoutPipe.read, result.out, awaitingOutput)) {
+      stdoutPipe.closeRead();
+    }
+    if (awaitingOutput && !result.out.empty()) {
+      firstOutputSeen = true;
+      options.onFirstOutput(child);
+    }
     if (watched[2].revents != 0 && !drain(stderrPipe.read, result.err)) stderrPipe.closeRead();
   }
 

@@ -7,9 +7,11 @@
 #define VEMRA32_TESTS_PROCESS_RUNNER_H_
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +81,13 @@ struct RunOptions {
   // Runs the child on only this many of the caller's CPUs (sched_setaffinity);
   // a thread pool that honours the affinity mask then starts fewer threads.
   std::optional<int> cpus;
+  // The system refuses the child every thread it tries to start.
+  bool threadsRefused = false;
   std::chrono::milliseconds timeout{60000};  // then the child is killed
+  // Called once, with the child's process id, as soon as the first bytes of
+  // its captured standard output have arrived; the output is not read while
+  // it runs, so a child that writes more than a pipe holds waits meanwhile.
+  std::function<void(pid_t child)> onFirstOutput;
 };
 
 struct ProcessResult {
