@@ -54,11 +54,9 @@ int finish(Streams streams, int status) {
   return status;
 }
 
-int sortAndFinish(char* text, std::size_t size, const Settings& settings, ThreadBudget budget,
-                  Streams streams, const std::function<bool()>* textUnchanged = nullptr) {
-  if (int error = sortText(text, size, settings, budget, streams.out, textUnchanged); error != 0) {
-    return reportLibraryError(streams, error);
-  }
+// Ends a run that sorted, with `error` the sort's outcome (0 or an errno).
+int finishSort(int error, Streams streams) {
+  if (error != 0) return reportLibraryError(streams, error);
   return finish(streams, ExitSuccess);
 }
 
@@ -73,13 +71,15 @@ int sortInput(int fd, const Settings& settings, Streams streams) {
       sortsByEntries(settings) &&
       mapped.map(fd, streams.output, CtrlZ, budget, lostInputReport(), ExitLibraryError)) {
     const std::function<bool()> unchanged = [&mapped] { return mapped.unchanged(); };
-    return sortAndFinish(mapped.data(), mapped.size(), settings, budget, streams, &unchanged);
+    return finishSort(
+        sortViewedText(mapped.data(), mapped.size(), settings, budget, streams.out, unchanged),
+        streams);
   }
   TextStore store;
   if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {
     return reportLibraryError(streams, error);
   }
-  return sortAndFinish(store.data(), store.size(), settings, budget, streams);
+  return finishSort(sortText(store.data(), store.size(), settings, budget, streams.out), streams);
 }
 
 }  // namespace

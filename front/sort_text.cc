@@ -38,21 +38,29 @@ std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settin
   return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};
 }
 
+void discardAll(Ordered& ordered, char* data, std::size_t size) {
+  ordered.lines.discardStorage(ordered.budget);
+  discard(ordered.budget, data, size);
+}
+
 }  // namespace
 
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-             OutputStream& out, const std::function<bool()>* textUnchanged) {
+             OutputStream& out) {
   std::optional<Ordered> ordered = decodeAndOrder(data, size, settings, budget);
   if (!ordered) return EIO;
-  const std::string_view text(data, size);
-  int error = 0;
-  if (textUnchanged != nullptr) {
-    error = writeCheckedLines(text, ordered->lines, settings, ordered->budget, out, *textUnchanged);
-  } else {
-    writeLines(text, ordered->lines, settings, ordered->budget, out);
-  }
-  ordered->lines.discardStorage(ordered->budget);
-  discard(ordered->budget, data, size);
+  writeLines(std::string_view(data, size), ordered->lines, settings, ordered->budget, out);
+  discardAll(*ordered, data, size);
+  return 0;
+}
+
+int sortViewedText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
+                   OutputStream& out, const std::function<bool()>& textUnchanged) {
+  std::optional<Ordered> ordered = decodeAndOrder(data, size, settings, budget);
+  if (!ordered) return EIO;
+  int error = writeCheckedLines(std::string_view(data, size), ordered->lines, settings,
+                                ordered->budget, out, textUnchanged);
+  discardAll(*ordered, data, size);
   return error;
 }
 

@@ -20,13 +20,18 @@ namespace vemra32 {
 // given back (see discard), so its bytes are lost; the caller still frees it.
 // Ends the process with status 255 when memory for the records runs out or
 // the input is beyond the sizes the ordering handles.
-// With `textUnchanged`, `data` is a view of a file that someone else may
-// change, and the lines are written by writeCheckedLines.
-// Returns 0, or EIO when the text changed while it was decoded (then
-// nothing is written) or while it was listed (then the lines written are
-// those of the listing's batches before the change was seen).
+// Returns 0, or EIO when the text changed while it was decoded (it is a view
+// of a file that someone else rewrote), and then nothing is written.
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-             OutputStream& out, const std::function<bool()>* textUnchanged = nullptr);
+             OutputStream& out);
+
+// sortText for a view of a file that someone else may change: the lines are
+// written by writeCheckedLines, which asks `textUnchanged` before each batch.
+// Returns 0, or EIO when the text changed while it was decoded (then nothing
+// is written) or while it was listed (then the lines written are those of
+// the listing's batches before the change was seen).
+int sortViewedText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
+                   OutputStream& out, const std::function<bool()>& textUnchanged);
 
 }  // namespace vemra32
 
