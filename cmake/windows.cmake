@@ -24,3 +24,8 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/cmake/wine-run ${VEMRA32_WINE_PREFIX} ${vemra32_wine_loader})
 endif()
+
+# The program's entry is wmain, whose arguments come as UTF-16 (-municode).
+function(vemra32_windows_program target)
+  target_link_options(${target} PRIVATE -municode)
+endfunction()
