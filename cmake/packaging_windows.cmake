@@ -1,10 +1,13 @@
-# The ZIP of a Windows build: everything at the top of the archive, as a
-# Windows user unpacks it into one folder.
+# The ZIP of a Windows build, with one folder at its top, as release ZIPs
+# of console tools have, so that it unpacks into a folder of its own; and
+# SHA256SUMS beside it (cmake/sha256sums.cmake, which can also sum the ZIPs
+# of several builds gathered in one place).
 #
-#   cd <build> && cpack      vemra32-<version>-win64.zip or -win32.zip:
+#   cd <build> && cpack      vemra32-<version>-win64.zip or -win32.zip,
+#                            holding vemra32-<version>-win64/ (or -win32/):
 #                            vemra32.exe, README.md, vemra32.txt (the man
 #                            page as plain text with CR LF line ends, by
-#                            groff), examples/
+#                            groff), examples/; and SHA256SUMS
 find_program(VEMRA32_GROFF groff REQUIRED)
 set(vemra32_man_text ${CMAKE_BINARY_DIR}/vemra32.txt)
 add_custom_command(OUTPUT ${vemra32_man_text}
@@ -28,6 +31,7 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vemra32)
 set(CPACK_PACKAGE_VENDOR "vemra32 developers")
 set(CPACK_PACKAGE_FILE_NAME vemra32-${PROJECT_VERSION}-${vemra32_windows_arch})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

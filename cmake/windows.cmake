@@ -2,6 +2,8 @@
 # executables that need no DLL a clean Windows lacks, 64-bit file offsets,
 # a large-address-aware 32-bit program (4 GiB of address space on 64-bit
 # Windows), and Wine to run the programs and tests of the build here.
+# vemra32.exe itself (vemra32_windows_program) starts at wmain and carries
+# a manifest and a version resource.
 add_compile_definitions(_FILE_OFFSET_BITS=64 WIN32_LEAN_AND_MEAN NOMINMAX)
 add_link_options(-static)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -24,3 +26,16 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/cmake/wine-run ${VEMRA32_WINE_PREFIX} ${vemra32_wine_loader})
 endif()
+
+# The program's entry is wmain, whose arguments come as UTF-16 (-municode);
+# its resources (front/vemra32_windows.rc.in) are the application manifest
+# and the version information.
+enable_language(RC)
+function(vemra32_windows_program target)
+  set(vemra32_manifest ${PROJECT_SOURCE_DIR}/front/vemra32_windows.manifest)
+  set(resources ${CMAKE_BINARY_DIR}/vemra32_windows.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/front/vemra32_windows.rc.in ${resources} @ONLY)
+  set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS ${vemra32_manifest})
+  target_sources(${target} PRIVATE ${resources})
+  target_link_options(${target} PRIVATE -municode)
+endfunction()

@@ -91,7 +91,7 @@ int runProgram(std::span<const std::string_view> arguments, Streams streams) {
       streams.out.writeText(helpText());
       return finish(streams, ExitSuccess);
     case Command::Action::UnknownOption:
-      streams.out.writeText(helpText() + "Unknown option: " + command.unknownOption + "!\n");
+      streams.out.writeWithName(helpText() + "Unknown option: ", command.unknownOption, "!\n");
       return finish(streams, ExitUsage);
     case Command::Action::Sort:
       break;
@@ -101,8 +101,8 @@ int runProgram(std::span<const std::string_view> arguments, Streams streams) {
   const std::string& name = *command.inputFile;
   int fd = -1;
   if (int error = os::openForReading(name, fd); error != 0) {
-    streams.out.writeText(helpText() + "ERROR: Can't open file " + name + "!\n");
-    streams.err.writeText(name + ": " + os::errorText(error) + "\n");
+    streams.out.writeWithName(helpText() + "ERROR: Can't open file ", name, "!\n");
+    streams.err.writeWithName("", name, ": " + os::errorText(error) + "\n");
     return finish(streams, ExitUsage);
   }
   int status = sortInput(fd, command.settings, streams);

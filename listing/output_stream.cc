@@ -1,6 +1,9 @@
 #include "listing/output_stream.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/os.h"
 
 #include "common/tuning.h"
 
@@ -46,6 +49,19 @@ void OutputStream::writeBytes(std::string_view bytes) {
   append(bytes);
   bool lineBuffered = buffering_ == Buffering::Line && bytes.find('\n') != std::string_view::npos;
   if (lineBuffered || buffering_ == Buffering::None) flush();
+}
+
+void OutputStream::writeWithName(std::string_view before, std::string_view name,
+                                 std::string_view after) {
+  if (!sink_.takesCharacters()) {
+    std::string text(before);
+    text.append(os::nameForOutput(name)).append(after);
+    writeText(text);
+    return;
+  }
+  writeText(before);
+  if (flush()) error_ = sink_.showCharacters(name);
+  writeText(after);
 }
 
 void OutputStream::append(std::string_view bytes) {

@@ -32,6 +32,12 @@ class OutputStream {
   // would after its last line.
   void writeBytes(std::string_view bytes);
 
+  // Writes `before`, `name` and `after` as one writeText would, `name` being
+  // a name the user gave (of a file, or an argument): as characters where the
+  // sink takes them (a Windows console), else as the bytes of
+  // os::nameForOutput.
+  void writeWithName(std::string_view before, std::string_view name, std::string_view after);
+
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();
   bool failed() const { return error_ != 0; }

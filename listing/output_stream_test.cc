@@ -199,5 +199,85 @@ TEST(OutputStream, ErrorsSurfaceFromEveryWritePath) {
   }
 }
 
+// A sink that takes characters (a console): keeps bytes and characters in
+// the order they came, "b:" or "c:" before each call's text.
+class CharacterSink : public ByteSink {
+ public:
+  explicit CharacterSink(int showError = 0) : showError_(showError) {}
+  int write(const char* data, std::size_t size) override {
+    calls.push_back("b:" + std::string(data, size));
+    return 0;
+  }
+  bool takesCharacters() override { return true; }
+  int showCharacters(std::string_view text) override {
+    calls.push_back("c:" + std::string(text));
+    return showError_;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  int showError_;
+};
+
+// A name among bytes: where the sink takes bytes it joins the text (one write
+// when unbuffered, and no write before the flush when fully buffered); where
+// it takes characters it goes alone, after everything written before it.
+TEST(OutputStream, ANameJoinsTheBytesOrIsShownAsCharactersInItsPlace) {
+  const std::string name = "\xD0\xBE\xD1\x82 \xE6\x8A\xA5 x\xF0\x9F\x98\x80";
+  {
+    RecordingSink sink;
+    OutputStream out(sink, Buffering::None);
+    out.writeWithName("", name, ": reason\n");
+    EXPECT_EQ(sink.writes, (std::vector<std::string>{name + ": reason\r\n"}));
+  }
+  {
+    RecordingSink sink;
+    OutputStream out(sink, Buffering::Full);
+    out.writeWithName("help\nERROR: ", name, "!\n");
+    EXPECT_EQ(sink.calls(), 0u);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(sink.all(), "help\r\nERROR: " + name + "!\r\n");
+  }
+  for (Buffering buffering : {Buffering::None, Buffering::Line, Buffering::Full}) {
+    SCOPED_TRACE(static_cast<int>(buffering));
+    CharacterSink sink;
+    OutputStream out(sink, buffering);
+    out.writeText("first ");
+    out.writeWithName("help\nERROR: ", name, "!\n");
+    ASSERT_TRUE(out.flush());
+    ASSERT_GE(sink.calls.size(), 3u);
+    EXPECT_EQ(sink.calls[sink.calls.size() - 2], "c:" + name);
+    EXPECT_EQ(sink.calls.back(), "b:!\r\n");
+    std::string before;  // in one call or several, depending on the buffering
+    for (std::size_t i = 0; i + 2 < sink.calls.size(); ++i) {
+      EXPECT_EQ(sink.calls[i].substr(0, 2), "b:");
+      before += sink.calls[i].substr(2);
+    }
+    EXPECT_EQ(before, "first help\r\nERROR: ");
+  }
+}
+
+// On Windows a name may hold a lone surrogate; the bytes written for it are
+// well-formed UTF-8 all the same. Elsewhere a name's bytes are its own.
+TEST(OutputStream, ANameAsBytesIsWellFormedUtf8OnWindowsAndUntouchedElsewhere) {
+  RecordingSink sink;
+  OutputStream out(sink, Buffering::None);
+  out.writeWithName("<", "a\xED\xA0\x80\xFF", ">");
+#ifdef _WIN32
+  EXPECT_EQ(sink.all(), "<a\xEF\xBF\xBD\xEF\xBF\xBD>");
+#else
+  EXPECT_EQ(sink.all(), "<a\xED\xA0\x80\xFF>");
+#endif
+}
+
+TEST(OutputStream, AFailedShowOfANameIsKeptAndLaterOutputDropped) {
+  CharacterSink sink(EIO);
+  OutputStream out(sink, Buffering::Line);
+  out.writeWithName("ERROR: ", "name", "!\n");
+  out.writeText("dropped\n");
+  EXPECT_EQ(out.error(), EIO);
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"b:ERROR: ", "c:name"}));
+}
+
 }  // namespace
 }  // namespace vemra32

@@ -7,6 +7,11 @@
 //
 // Descriptors are binary on every system: no byte of text is translated on
 // the way in or out (the program does its own CR, LF and Ctrl-Z handling).
+//
+// Names (of files, and the arguments they come in) are strings of bytes: on
+// POSIX systems the bytes the system gives; on Windows UTF-8, converted from
+// and to the UTF-16 of the system's wide calls (platform/wide_text.h), so that
+// every name a user can type reaches the file system whole.
 #ifndef VEMRA32_PLATFORM_OS_H_
 #define VEMRA32_PLATFORM_OS_H_
 
@@ -21,7 +26,7 @@ inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;
 inline constexpr int StandardError = 2;
 
-// Called first thing in main: puts the standard streams into binary mode.
+// Called first thing at start-up: puts the standard streams into binary mode.
 void prepareStandardStreams();
 
 // True when `fd` is an interactive console or terminal (not a file, a pipe
@@ -31,10 +36,22 @@ bool isConsole(int fd);
 // The runtime's text for an errno value.
 std::string errorText(int error);
 
+// True where `fd` is a console that takes text as characters rather than as
+// bytes: a Windows console, to which writeConsoleText writes names. A POSIX
+// terminal takes bytes and is not one.
+bool takesCharacters(int fd);
+// REQUIRES: takesCharacters(fd). Writes `text`, UTF-8, as characters (the
+// console shows them whatever its code page). Returns 0 or the errno.
+int writeConsoleText(int fd, std::string_view text);
+// The bytes that show `name` everywhere but on such a console: the name's own
+// bytes on POSIX systems, well-formed UTF-8 on Windows.
+std::string nameForOutput(std::string_view name);
+
 // --- Files -----------------------------------------------------------------
 
 // Opens `name` for reading; a directory counts as a file that cannot be
-// opened (EISDIR). Returns 0 and sets `fd`, or returns the errno.
+// opened (EISDIR). Returns 0 and sets `fd`, or returns the errno. On Windows
+// the file is opened by its UTF-16 name, and a path of any length is taken.
 int openForReading(const std::string& name, int& fd);
 void closeFile(int fd);
 

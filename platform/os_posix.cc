@@ -83,6 +83,13 @@ bool isConsole(int fd) { return ::isatty(fd) != 0; }
 
 std::string errorText(int error) { return std::strerror(error); }
 
+// A terminal takes the name's bytes like any other output.
+bool takesCharacters(int /*fd*/) { return false; }
+int writeConsoleText(int fd, std::string_view text) {
+  return writeAll(fd, text.data(), text.size());
+}
+std::string nameForOutput(std::string_view name) { return std::string(name); }
+
 int openForReading(const std::string& name, int& fd) {
   int opened = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (opened < 0) return errno;

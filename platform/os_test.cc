@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 
 #include "tests/unit_temp_file.h"
 
@@ -27,16 +30,33 @@
 namespace vemra32::os {
 namespace {
 
+using testing_support::nameOf;
 using testing_support::TempFile;
 
 // A directory is refused when it is opened, with the same errno everywhere,
 // and a missing file with ENOENT.
 TEST(OpenForReading, RefusesADirectoryAsEISDIRAndAMissingFileAsENOENT) {
   int fd = -1;
-  EXPECT_EQ(openForReading(std::filesystem::temp_directory_path().string(), fd), EISDIR);
+  EXPECT_EQ(openForReading(nameOf(std::filesystem::temp_directory_path()), fd), EISDIR);
   TempFile file("");
-  EXPECT_EQ(openForReading(file.path().string() + ".missing", fd), ENOENT);
+  EXPECT_EQ(openForReading(nameOf(file.path()) + ".missing", fd), ENOENT);
   EXPECT_EQ(fd, -1);
+}
+
+// Names are carried as UTF-8 on Windows and opened by their UTF-16 form:
+// a name in any script, beyond the BMP too, opens the file it names.
+TEST(OpenForReading, OpensANameInAnyScript) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               u8"vemra32-\u043E\u0442\u0447\u0451\u0442-\u62A5\u544A-\U0001F600-";
+  path += std::to_string(std::random_device{}()) + ".txt";  // tests run in parallel
+  std::ofstream(path, std::ios::binary) << "contents";
+  int fd = -1;
+  ASSERT_EQ(openForReading(nameOf(path), fd), 0) << nameOf(path);
+  char bytes[16];
+  ReadResult read = readSome(fd, bytes, sizeof bytes);
+  closeFile(fd);
+  std::filesystem::remove(path);
+  EXPECT_EQ(std::string(bytes, read.bytes), "contents");
 }
 
 #if defined(__linux__)

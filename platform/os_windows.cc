@@ -12,15 +12,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/tuning.h"
 #include "platform/os.h"
-
-// The start-up code of the mingw runtime expands wildcard arguments when
-// this is set, as the DOS start-up did: `vemra32 *.log` names the first match.
-extern "C" {
-int _dowildcard = -1;  // NOLINT(readability-identifier-naming): the runtime's name
-}
+#include "platform/wide_text.h"
 
 // The runtime's memchr looks at one byte at a time (Wine's msvcrt does), and
 // finding the line ends is a good part of reading the input. This one looks
@@ -114,6 +110,37 @@ std::size_t reservationFor(std::size_t bytes) {
   return bytes <= SIZE_MAX / ReservationFactor ? bytes * ReservationFactor : bytes;
 }
 
+// `text`, UTF-8, as the wide calls take it.
+std::wstring wideOf(std::string_view text) {
+  const std::u16string utf16 = utf16FromUtf8(text);
+  return {utf16.begin(), utf16.end()};
+}
+
+bool hasPrefix(const std::wstring& path, std::wstring_view prefix) {
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// `name` as the wide calls take it. A path that reaches MAX_PATH once it is
+// made absolute gets the \\?\ prefix, which lifts that limit also where long
+// paths are not enabled for the whole system (the manifest asks for them,
+// but a system setting decides). Shorter names stay as given, so that device
+// names such as NUL keep their meaning.
+std::wstring widePathOf(const std::string& name) {
+  std::wstring wide = wideOf(name);
+  constexpr std::wstring_view Verbatim = L"\\\\?\\";
+  constexpr std::wstring_view Device = L"\\\\.\\";
+  if (hasPrefix(wide, Verbatim) || hasPrefix(wide, Device)) return wide;
+  DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);  // with the NUL
+  if (needed <= MAX_PATH) return wide;
+  std::wstring full(needed, L'\0');
+  DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return wide;
+  full.resize(length);
+  if (hasPrefix(full, Verbatim) || hasPrefix(full, Device)) return full;
+  if (hasPrefix(full, L"\\\\")) return std::wstring(Verbatim) + L"UNC" + full.substr(1);
+  return std::wstring(Verbatim) + full;
+}
+
 unsigned __stdcall runThread(void* raw) {
   const Thread& thread = *static_cast<const Thread*>(raw);
   thread.entry(thread.argument);
@@ -134,15 +161,35 @@ bool isConsole(int fd) {
 
 std::string errorText(int error) { return std::strerror(error); }
 
+bool takesCharacters(int fd) { return isConsole(fd); }
+
+int writeConsoleText(int fd, std::string_view text) {
+  HANDLE handle = handleOf(fd);
+  const std::wstring wide = wideOf(text);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    if (::WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done),
+                        &written, nullptr) == 0) {
+      return errnoFor(::GetLastError());
+    }
+    if (written == 0) return EIO;
+    done += written;
+  }
+  return 0;
+}
+
+std::string nameForOutput(std::string_view name) { return wellFormedUtf8(name); }
+
 int openForReading(const std::string& name, int& fd) {
-  int opened = ::_open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const std::wstring path = widePathOf(name);
+  int opened = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (opened >= 0) {
     fd = opened;
     return 0;
   }
   int error = errno;
   // Windows refuses to open a directory as a file ("access denied").
-  DWORD attributes = ::GetFileAttributesA(name.c_str());
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
   bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   return directory ? EISDIR : error;
 }

@@ -56,8 +56,9 @@ TEST(CommandLine, UnknownOptionsFollowTheHelpScreenWithTheirMessage) {
       {{"-X"}, Help + "Unknown option: -X!\r\n", 1},
       {{"-"}, Help + "Unknown option: -!\r\n", 1},
       {{"--n"}, Help + "Unknown option: --n!\r\n", 1},
-      {{asArgument("-\xC8")}, Help + "Unknown option: -\xC8!\r\n", 1},  // lower-casing stops at 'Z'
-      {{asArgument("-\xE9xtra")}, Help + "Unknown option: -\xE9xtra!\r\n", 1},
+      // lower-casing stops at 'Z'
+      {{asArgument("-\xC8")}, Help + "Unknown option: " + asArgument("-\xC8") + "!\r\n", 1},
+      {{asArgument("-\xE9xtra")}, Help + "Unknown option: " + asArgument("-\xE9xtra") + "!\r\n", 1},
       {{"-1"}, Help + "Unknown option: -1!\r\n", 1},
       {{"-n", "+3", "-q", "-h"}, Help + "Unknown option: -q!\r\n", 1},
       {{"- n"}, Help + "Unknown option: - n!\r\n", 1},
@@ -192,29 +193,35 @@ TEST_F(InputFileTest, InOneFileTheErrorTextStandsBeforeTheFullyBufferedHelpScree
 }
 
 // On a terminal standard output is written line by line, so the help screen
-// and the ERROR line are out before the error text.
+// and the ERROR line are out before the error text. Both name the file as
+// typed: on Windows the console is given its characters (and Wine's console
+// writes them to the terminal in UTF-8), on POSIX systems its bytes.
 TEST_F(InputFileTest, OnATerminalTheHelpScreenIsOutBeforeTheErrorText) {
-  std::optional<RawTerminal> pair = openRawTerminal();
-  if (!pair) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
-  const int master = pair->master;
-  const int terminal = pair->terminal;
+  // Wine's console shows a character beyond the BMP as two U+FFFD.
+  for (std::string name : {"missing.txt", "\u043D\u0435\u0442 \u62A5\u544A.txt"}) {
+    SCOPED_TRACE(name);
+    std::optional<RawTerminal> pair = openRawTerminal();
+    if (!pair) GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
+    const int master = pair->master;
+    const int terminal = pair->terminal;
 
-  RunOptions options;
-  options.arguments = {"missing.txt"};
-  options.workingDirectory = dir_.path();
-  options.output = Output::toDescriptor(terminal);
-  options.stderrToStdout = true;
-  ProcessResult result = runVemra(options);
-  ::close(terminal);
+    RunOptions options;
+    options.arguments = {name};
+    options.workingDirectory = dir_.path();
+    options.output = Output::toDescriptor(terminal);
+    options.stderrToStdout = true;
+    ProcessResult result = runVemra(options);
+    ::close(terminal);
 
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
-  ::close(master);
-  if (onWindows()) shown = withoutCursorCodes(shown);
-  EXPECT_EQ(visible(shown), visible(Help + "ERROR: Can't open file missing.txt!\r\n" +
-                                    "missing.txt: " + systemText("ENOENT") + "\r\n"));
-  EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+    ::close(master);
+    if (onWindows()) shown = shownByWineConsole(shown);
+    EXPECT_EQ(visible(shown), visible(Help + "ERROR: Can't open file " + name + "!\r\n" + name +
+                                      ": " + systemText("ENOENT") + "\r\n"));
+    EXPECT_EQ(result.exitStatus, 1) << describeEnd(result);
+  }
 }
 
 }  // namespace

@@ -82,10 +82,24 @@ std::string asArgument(std::string_view bytes) {
   return sent;
 }
 
-std::string withoutCursorCodes(std::string shown) {
-  for (std::string_view code : {"\x1B[?25l", "\x1B[?25h"}) {
-    for (std::size_t at; (at = shown.find(code)) != std::string::npos;)
-      shown.erase(at, code.size());
+std::string shownByWineConsole(std::string_view written) {
+  struct Code {
+    std::string_view written;
+    std::string_view shown;
+  };
+  constexpr Code Codes[] = {{"\x1B[?25l", ""}, {"\x1B[?25h", ""}, {"\x1B[K\x1B[1C", " "}};
+  std::string shown;
+  for (std::size_t at = 0; at < written.size();) {
+    const Code* found = nullptr;
+    for (const Code& code : Codes) {
+      if (written.compare(at, code.written.size(), code.written) == 0) found = &code;
+    }
+    if (found != nullptr) {
+      shown += found->shown;
+      at += found->written.size();
+    } else {
+      shown += written[at++];
+    }
   }
   return shown;
 }

@@ -32,16 +32,21 @@ inline bool onWindows() { return targetSystem() == TargetSystem::Windows; }
 // glibc's and Microsoft's.
 std::string systemText(const std::string& errnoName);
 
-// The argument to pass so that the program under test receives `bytes`.
-// Wine hands a Windows program its arguments in the ANSI code page (1252)
-// decoded from UTF-8, so there a byte from 0xA0 up is sent as the UTF-8 form
-// of its Latin-1 character; bytes 0x80 to 0x9F have no such form (a test
-// that needs one fails).
+// The argument to pass for `bytes`, which the program then writes back as
+// it is in a message that names the argument. Elsewhere that is `bytes`
+// itself. A Windows program receives characters: Wine decodes the UTF-8 of a
+// Linux command line into them (cmake/wine-run runs it in a UTF-8 locale),
+// and the program names them in UTF-8. So there a byte from 0xA0 up is sent
+// as the UTF-8 form of its Latin-1 character; bytes 0x80 to 0x9F have no such
+// form (a test that needs one fails).
 std::string asArgument(std::string_view bytes);
 
-// What a terminal shows of the program's output, without the cursor codes
-// ("\x1B[?25l", "\x1B[?25h") that Wine's console adds around every write.
-std::string withoutCursorCodes(std::string shown);
+// What a terminal shows of the output of a program under Wine, whose console
+// adds cursor codes ("\x1B[?25l", "\x1B[?25h") around every write and writes
+// a blank that ends a write as "erase to the end of the line, one column
+// on" ("\x1B[K\x1B[1C"): without the first, and with the second as the blank
+// it shows.
+std::string shownByWineConsole(std::string_view written);
 
 // The help screen, byte for byte.
 inline constexpr std::string_view HelpScreen =

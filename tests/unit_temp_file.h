@@ -15,12 +15,20 @@
 
 namespace vemra32::testing_support {
 
+// `path` as the program carries names (platform/os.h): UTF-8 on Windows,
+// where path::string() would give the lossy ANSI code page; the bytes
+// elsewhere.
+inline std::string nameOf(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return {utf8.begin(), utf8.end()};
+}
+
 // A temporary file holding `bytes`, removed at the end of the test.
 class TempFile {
  public:
   explicit TempFile(const std::string& bytes) : path_(uniquePath()) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    EXPECT_EQ(os::openForReading(path_.string(), fd_), 0) << path_;
+    EXPECT_EQ(os::openForReading(nameOf(path_), fd_), 0) << path_;
   }
   ~TempFile() {
     if (fd_ >= 0) os::closeFile(fd_);
