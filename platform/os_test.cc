@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 
