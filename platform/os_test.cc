@@ -180,6 +180,11 @@ TEST(EndOnLostViewBytes, ThreadsThatFaultAtOnceWriteOneReport) {
 }
 
 TEST(StartThread, AThreadTheSystemRefusesGivesItsStackBack) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "ThreadSanitizer maps memory of its own for every thread it is asked to start";
+#endif
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(startARefusedThread(), testing::ExitedWithCode(0), "");
 }
