@@ -105,6 +105,14 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
   static_cast<void>(0)
 #endif
 
+// qemu-user loads the program in the middle of the address space it gives it
+// and needs about 48 MiB of it to start at all: limits that these tests set
+// against Linux's layout, a few MiB apart, do not carry over to it.
+#define SKIP_UNDER_EMULATED_LAYOUT()                                          \
+  if (!addressLimitVariable().empty())                                        \
+    GTEST_SKIP() << "limits calibrated for Linux's own address-space layout"; \
+  static_cast<void>(0)
+
 void expectMemoryReports(std::optional<int> cpus) {
   TempDir dir;
   for (const MemoryCase& c : memoryCases(dir)) {
@@ -166,6 +174,7 @@ TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
 // 40 MiB limit, where growing by half would not.
 TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   const std::string line = std::string(3999, 'x') + "\n";
   RunOptions options;
   options.input = Input::repeated(line, 7500);
@@ -204,6 +213,7 @@ TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
 // these 15 MB (a run's resident peak is well under 100 MB).
 TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   std::vector<int> numbers(2000000);
   for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i) + 1;
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(5));
