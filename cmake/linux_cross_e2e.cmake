@@ -6,7 +6,8 @@
 #                       without binfmt_misc the kernel cannot run a foreign
 #                       binary), in shards, against the program under qemu;
 #                       an address-space limit reaches the program as the
-#                       size of its emulated address space (QEMU_RESERVED_VA)
+#                       size of its emulated address space (QEMU_RESERVED_VA),
+#                       where qemu can bound it
 include(ExternalProject)
 
 set(VEMRA32_HOST_E2E_DIR ${CMAKE_BINARY_DIR}/host-e2e CACHE PATH
@@ -33,11 +34,17 @@ add_test(NAME qemu_runs_vemra32 COMMAND vemra32 -h)
 set_tests_properties(qemu_runs_vemra32 PROPERTIES
   PASS_REGULAR_EXPRESSION "Usage: vemra32" FIXTURES_SETUP qemu)
 
+if(VEMRA32_QEMU_NO_ADDRESS_LIMIT)
+  set(address_limit "VEMRA32_NO_ADDRESS_LIMIT=${VEMRA32_QEMU_NO_ADDRESS_LIMIT}")
+else()
+  set(address_limit "VEMRA32_ADDRESS_LIMIT_VARIABLE=QEMU_RESERVED_VA")
+endif()
+
 set(VEMRA32_E2E_SHARDS 8 CACHE STRING "Shards the end-to-end tests are split into")
 math(EXPR last_shard "${VEMRA32_E2E_SHARDS} - 1")
 foreach(shard RANGE ${last_shard})
   add_test(NAME e2e_shard_${shard} COMMAND ${VEMRA32_HOST_E2E_DIR}/tests/vemra32_e2e_tests)
   set_tests_properties(e2e_shard_${shard} PROPERTIES
     FIXTURES_REQUIRED qemu
-    ENVIRONMENT "VEMRA32_ADDRESS_LIMIT_VARIABLE=QEMU_RESERVED_VA;GTEST_TOTAL_SHARDS=${VEMRA32_E2E_SHARDS};GTEST_SHARD_INDEX=${shard};VEMRA32_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32;VEMRA32_ERROR_TEXT_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32_error_text")
+    ENVIRONMENT "${address_limit};GTEST_TOTAL_SHARDS=${VEMRA32_E2E_SHARDS};GTEST_SHARD_INDEX=${shard};VEMRA32_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32;VEMRA32_ERROR_TEXT_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32_error_text")
 endforeach()

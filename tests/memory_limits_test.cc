@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -96,12 +97,15 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
 // A sanitizer reserves far more address space than these limits allow. Wine
 // itself aborts under RLIMIT_AS, and it accepts a job object's memory limit
 // without enforcing it (a 512 MiB commit succeeds under a 256 MiB limit), so
-// these cases cannot be run against a Windows program here.
+// these cases cannot be run against a Windows program here; nor against a
+// program that an emulator cannot bound (VEMRA32_NO_ADDRESS_LIMIT says why).
 #if VEMRA32_SANITIZED
 #define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits do not leave room for ASan"
 #else
 #define SKIP_UNDER_SANITIZER()                                                         \
   if (onWindows()) GTEST_SKIP() << "untestable under Wine: it aborts under RLIMIT_AS"; \
+  if (std::getenv("VEMRA32_NO_ADDRESS_LIMIT") != nullptr)                              \
+    GTEST_SKIP() << std::getenv("VEMRA32_NO_ADDRESS_LIMIT");                           \
   static_cast<void>(0)
 #endif
 
