@@ -35,9 +35,13 @@ set_tests_properties(qemu_runs_vemra32 PROPERTIES
   PASS_REGULAR_EXPRESSION "Usage: vemra32" FIXTURES_SETUP qemu)
 
 if(VEMRA32_QEMU_NO_ADDRESS_LIMIT)
-  set(address_limit "VEMRA32_NO_ADDRESS_LIMIT=${VEMRA32_QEMU_NO_ADDRESS_LIMIT}")
+  set(emulator_environment "VEMRA32_NO_ADDRESS_LIMIT=${VEMRA32_QEMU_NO_ADDRESS_LIMIT}")
 else()
-  set(address_limit "VEMRA32_ADDRESS_LIMIT_VARIABLE=QEMU_RESERVED_VA")
+  set(emulator_environment "VEMRA32_ADDRESS_LIMIT_VARIABLE=QEMU_RESERVED_VA")
+endif()
+
+if(VEMRA32_QEMU_NO_FAULT_ADDRESS)
+  list(APPEND emulator_environment "VEMRA32_NO_FAULT_ADDRESS=${VEMRA32_QEMU_NO_FAULT_ADDRESS}")
 endif()
 
 set(VEMRA32_E2E_SHARDS 8 CACHE STRING "Shards the end-to-end tests are split into")
@@ -46,5 +50,5 @@ foreach(shard RANGE ${last_shard})
   add_test(NAME e2e_shard_${shard} COMMAND ${VEMRA32_HOST_E2E_DIR}/tests/vemra32_e2e_tests)
   set_tests_properties(e2e_shard_${shard} PROPERTIES
     FIXTURES_REQUIRED qemu
-    ENVIRONMENT "${address_limit};GTEST_TOTAL_SHARDS=${VEMRA32_E2E_SHARDS};GTEST_SHARD_INDEX=${shard};VEMRA32_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32;VEMRA32_ERROR_TEXT_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32_error_text")
+    ENVIRONMENT "${emulator_environment};GTEST_TOTAL_SHARDS=${VEMRA32_E2E_SHARDS};GTEST_SHARD_INDEX=${shard};VEMRA32_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32;VEMRA32_ERROR_TEXT_COMMAND=${CMAKE_BINARY_DIR}/run-vemra32_error_text")
 endforeach()

@@ -194,6 +194,7 @@ TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
 // its 62.5 MiB once, not twice, it is sorted.
 TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   const std::string line = std::string(998, 'x') + "\r\n";
   constexpr std::size_t Lines = 65536;
   std::string text;
