@@ -36,7 +36,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the shared libraries the binary links (libc; libstdc++
 # too in builds that do not link the C++ runtime statically), computed by
-# dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps. A static program (VEMRA32_STATIC) depends on nothing.
+if(VEMRA32_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+# A cross build is packaged for its own processor, in Debian's names.
+if(CMAKE_CROSSCOMPILING)
+  set(vemra32_debian_arch_aarch64 arm64)
+  set(vemra32_debian_arch_armv7l armhf)
+  set(vemra32_debian_arch_s390x s390x)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${vemra32_debian_arch_${CMAKE_SYSTEM_PROCESSOR}})
+endif()
 
 include(CPack)

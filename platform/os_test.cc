@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -160,8 +161,14 @@ void makeStandardErrorAFullPipe() {
   std::_Exit(102);
 }
 
+// The children of these death tests are forked without exec: each makes its
+// own threads, and a program under qemu-user cannot exec itself again.
 TEST(EndOnLostViewBytes, ThreadsThatFaultAtOnceWriteOneReport) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (std::getenv("VEMRA32_EMULATOR") != nullptr) {
+    GTEST_SKIP()
+        << "/proc/self/task/*/syscall shows the emulator's system calls, not the program's";
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(faultManyThreadsAtOnce(), testing::ExitedWithCode(1), "");
 }
 
@@ -179,13 +186,24 @@ TEST(EndOnLostViewBytes, ThreadsThatFaultAtOnceWriteOneReport) {
   std::_Exit(before > 0 && after == before ? 0 : 1);
 }
 
+// Whether a child can make the system refuse its threads: qemu-user, for
+// one, takes no seccomp filter from the program it runs.
+bool threadsCanBeRefused() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(testing_support::refuseThreads() ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 TEST(StartThread, AThreadTheSystemRefusesGivesItsStackBack) {
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
   GTEST_SKIP() << "ThreadSanitizer maps memory of its own for every thread it is asked to start";
 #endif
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!threadsCanBeRefused()) GTEST_SKIP() << "this system takes no seccomp filter";
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(startARefusedThread(), testing::ExitedWithCode(0), "");
 }
 #endif

@@ -55,7 +55,10 @@ TEST(WorkerPoolTest, EveryTaskRunsOnceAndNoMoreThreadsThanTheLimitTakePart) {
 
 // Released workers are gone for good, so this runs in a child process.
 TEST(WorkerPoolDeathTest, ReleasedWorkersEndAndLaterJobsRunOnTheCaller) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A forked child has only the forking thread: while the pool has no worker
+  // it is whole there, and the child need not exec the test program again
+  // (which a program run by qemu-user cannot do).
+  GTEST_FLAG_SET(death_test_style, runningWorkers() == 0 ? "fast" : "threadsafe");
   auto releaseAndRunAgain = [] {
     std::set<std::thread::id> threads;
     runSlowTasks(4, 100, threads);

@@ -111,7 +111,16 @@ ProcessResult runVemra(std::vector<std::string> arguments, Input input) {
   return runProcess(programCommand(), options);
 }
 
-ProcessResult runVemra(const RunOptions& options) { return runProcess(programCommand(), options); }
+std::string addressLimitVariable() {
+  const char* variable = std::getenv("VEMRA32_ADDRESS_LIMIT_VARIABLE");
+  return variable != nullptr ? variable : "";
+}
+
+ProcessResult runVemra(const RunOptions& options) {
+  RunOptions emulated = options;
+  emulated.addressLimitVariable = addressLimitVariable();
+  return runProcess(programCommand(), emulated);
+}
 
 std::optional<RawTerminal> openRawTerminal() {
   RawTerminal pair;

@@ -26,6 +26,12 @@ enum class TargetSystem { Posix, Windows };
 TargetSystem targetSystem();
 inline bool onWindows() { return targetSystem() == TargetSystem::Windows; }
 
+// The emulator's variable that bounds the address space of the program under
+// test (VEMRA32_ADDRESS_LIMIT_VARIABLE from the environment, QEMU_RESERVED_VA
+// under qemu-user), or empty when RLIMIT_AS bounds it, as on a real machine.
+// runVemra passes address-space limits that way.
+std::string addressLimitVariable();
+
 // The text the runtime of the program under test gives for an errno name
 // ("ENOSPC"): the output of VEMRA32_ERROR_TEXT_COMMAND (or the helper built
 // beside these tests) for that name. Wine's texts, for one, differ from both

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -126,6 +127,7 @@ TEST(InputFaults, AFifoIsReadToItsEnd) {
 // Either way no signal ends the run, and what is written is whole lines in
 // order.
 TEST(InputFaults, AFileThatShrinksOrVanishesWhileSortedIsListedAsFarAsReadOrReported) {
+  if (const char* reason = std::getenv("VEMRA32_NO_FAULT_ADDRESS")) GTEST_SKIP() << reason;
   TempDir dir;
   const NumberedLines lines = numberedLines(1000000);  // 9 MB
   const std::size_t keptBytes = 1 << 20;

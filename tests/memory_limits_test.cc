@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -96,14 +97,25 @@ std::vector<MemoryCase> memoryCases(const TempDir& dir) {
 // A sanitizer reserves far more address space than these limits allow. Wine
 // itself aborts under RLIMIT_AS, and it accepts a job object's memory limit
 // without enforcing it (a 512 MiB commit succeeds under a 256 MiB limit), so
-// these cases cannot be run against a Windows program here.
+// these cases cannot be run against a Windows program here; nor against a
+// program that an emulator cannot bound (VEMRA32_NO_ADDRESS_LIMIT says why).
 #if VEMRA32_SANITIZED
 #define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits do not leave room for ASan"
 #else
 #define SKIP_UNDER_SANITIZER()                                                         \
   if (onWindows()) GTEST_SKIP() << "untestable under Wine: it aborts under RLIMIT_AS"; \
+  if (std::getenv("VEMRA32_NO_ADDRESS_LIMIT") != nullptr)                              \
+    GTEST_SKIP() << std::getenv("VEMRA32_NO_ADDRESS_LIMIT");                           \
   static_cast<void>(0)
 #endif
+
+// qemu-user loads the program in the middle of the address space it gives it
+// and needs about 48 MiB of it to start at all: limits that these tests set
+// against Linux's layout, a few MiB apart, do not carry over to it.
+#define SKIP_UNDER_EMULATED_LAYOUT()                                          \
+  if (!addressLimitVariable().empty())                                        \
+    GTEST_SKIP() << "limits calibrated for Linux's own address-space layout"; \
+  static_cast<void>(0)
 
 void expectMemoryReports(std::optional<int> cpus) {
   TempDir dir;
@@ -166,6 +178,7 @@ TEST(MemoryLimits, SortingUnderALimitEitherWorksOrReports) {
 // 40 MiB limit, where growing by half would not.
 TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   const std::string line = std::string(3999, 'x') + "\n";
   RunOptions options;
   options.input = Input::repeated(line, 7500);
@@ -181,6 +194,7 @@ TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
 // its 62.5 MiB once, not twice, it is sorted.
 TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   const std::string line = std::string(998, 'x') + "\r\n";
   constexpr std::size_t Lines = 65536;
   std::string text;
@@ -204,6 +218,7 @@ TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
 // these 15 MB (a run's resident peak is well under 100 MB).
 TEST(MemoryLimits, TheOutcomeUnderALimitDoesNotDependOnTheCpus) {
   SKIP_UNDER_SANITIZER();
+  SKIP_UNDER_EMULATED_LAYOUT();
   std::vector<int> numbers(2000000);
   for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i) + 1;
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(5));

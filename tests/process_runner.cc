@@ -84,6 +84,7 @@ class InputFeed {
 // makes async-signal-safe calls.
 struct ChildPlan {
   std::vector<char*> argv;
+  std::vector<char*> environment;  // empty: this process's own
   const RunOptions* options;
   int stdinFd;   // -1: per options.input
   int stdoutFd;  // -1: open options.output.path
@@ -164,11 +165,12 @@ void limit(int resource, std::optional<rlim_t> bytes, const char* name) {
   if (plan.pinned && ::sched_setaffinity(0, sizeof plan.cpus, &plan.cpus) != 0) {
     childFailed("sched_setaffinity");
   }
-  limit(RLIMIT_AS, options.addressSpaceLimit, "setrlimit RLIMIT_AS");
+  if (plan.environment.empty()) limit(RLIMIT_AS, options.addressSpaceLimit, "setrlimit RLIMIT_AS");
   limit(RLIMIT_STACK, options.stackLimit, "setrlimit RLIMIT_STACK");
   if (options.threadsRefused && !testing_support::refuseThreads()) childFailed("seccomp");
-  ::execv(plan.argv[0], plan.argv.data());
-  childFailed("execv");
+  ::execve(plan.argv[0], plan.argv.data(),
+           plan.environment.empty() ? environ : plan.environment.data());
+  childFailed("execve");
 }
 
 void setNonBlocking(int fd) {
@@ -254,13 +256,28 @@ bool chooseCpus(int count, cpu_set_t& chosen) {
   return true;
 }
 
+// This process's environment with `NAME=bytes` added for
+// options.addressLimitVariable, kept in `storage`; empty when the limit, if
+// any, is RLIMIT_AS.
+std::vector<char*> environmentCarrying(const RunOptions& options, std::string& storage) {
+  if (!options.addressSpaceLimit || options.addressLimitVariable.empty()) return {};
+  storage = options.addressLimitVariable + "=" + std::to_string(*options.addressSpaceLimit);
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  environment.push_back(storage.data());
+  environment.push_back(nullptr);
+  return environment;
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& command, const RunOptions& options) {
   SigpipeBlock sigpipeBlock;
   std::vector<std::string> argumentCopies = command;
   argumentCopies.insert(argumentCopies.end(), options.arguments.begin(), options.arguments.end());
-  ChildPlan plan{{}, &options, -1, -1, -1, {}, false};
+  std::string limitSetting;
+  ChildPlan plan{{}, {}, &options, -1, -1, -1, {}, false};
+  plan.environment = environmentCarrying(options, limitSetting);
   if (options.cpus) plan.pinned = chooseCpus(*options.cpus, plan.cpus);
   for (std::string& argument : argumentCopies) plan.argv.push_back(argument.data());
   plan.argv.push_back(nullptr);

@@ -76,8 +76,13 @@ struct RunOptions {
   // the file of Output::toPath.
   bool stderrToStdout = false;
   std::optional<rlim_t> addressSpaceLimit;  // RLIMIT_AS, bytes
-  std::optional<rlim_t> stackLimit;         // RLIMIT_STACK, bytes
-  std::string workingDirectory;             // empty: the caller's
+  // When set, the address-space limit goes to the child as this environment
+  // variable instead of RLIMIT_AS: an emulator (qemu-user, QEMU_RESERVED_VA)
+  // gives the program under it an address space of that size, where
+  // RLIMIT_AS would bound the emulator itself.
+  std::string addressLimitVariable;
+  std::optional<rlim_t> stackLimit;  // RLIMIT_STACK, bytes
+  std::string workingDirectory;      // empty: the caller's
   // Runs the child on only this many of the caller's CPUs (sched_setaffinity);
   // a thread pool that honours the affinity mask then starts fewer threads.
   std::optional<int> cpus;

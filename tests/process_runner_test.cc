@@ -29,6 +29,17 @@ TEST(ProcessRunner, LimitsAndCpusReachTheChild) {
   EXPECT_EQ(result.exitStatus, 0) << describeEnd(result);
 }
 
+// For an emulator the address-space limit travels in its variable, and the
+// emulator itself is not limited.
+TEST(ProcessRunner, AnAddressLimitVariableCarriesTheLimitInstead) {
+  RunOptions options = shell("ulimit -v; echo \"$EMULATED_SPACE\"");
+  options.addressSpaceLimit = rlim_t{256} << 20;
+  options.addressLimitVariable = "EMULATED_SPACE";
+  ProcessResult result = runProcess(Shell, options);
+  EXPECT_EQ(result.out, "unlimited\n268435456\n");
+  EXPECT_EQ(result.exitStatus, 0) << describeEnd(result);
+}
+
 TEST(ProcessRunner, FeedsAndDrainsLargeStreamsAtOnce) {
   std::string input;
   for (int i = 0; i < 200000; ++i) input += "line " + std::to_string(i) + "\n";
