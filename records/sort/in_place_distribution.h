@@ -31,19 +31,26 @@ namespace vemra32 {
 
 inline constexpr std::size_t DistributionClasses = 256;
 
+// Turns the number of entries of every class, in `next`, into where each
+// class begins, in both `next` and bounds[0, N); bounds[N] is the total.
+template <std::size_t N>
+void placeClasses(std::array<std::size_t, N>& next, std::size_t* bounds) {
+  std::size_t total = 0;
+  for (std::size_t c = 0; c < N; ++c) {
+    bounds[c] = total;
+    total += next[c];
+    next[c] = bounds[c];
+  }
+  bounds[N] = total;
+}
+
 // `bounds` has Classes + 1 places, positions relative to `data`; classOf
 // gives 0 to Classes - 1.
 template <std::size_t Classes = DistributionClasses, class Entry, class ClassOf>
 void flagSort(Entry* data, std::size_t count, ClassOf classOf, std::size_t* bounds) {
   std::array<std::size_t, Classes> next{};
   for (std::size_t i = 0; i < count; ++i) ++next[classOf(data[i])];
-  std::size_t total = 0;
-  for (std::size_t c = 0; c < Classes; ++c) {
-    bounds[c] = total;
-    total += next[c];
-    next[c] = bounds[c];
-  }
-  bounds[Classes] = total;
+  placeClasses(next, bounds);
   // Every entry not yet in place is swapped into the first place of its
   // class that holds an entry of another class, until the one in hand belongs
   // where it was taken from. Entries already in their class's part stay

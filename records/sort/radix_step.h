@@ -55,15 +55,7 @@ struct DigitAt {
 
 // Turns the number of entries of every digit, in `next`, into where each
 // digit begins, in both `next` and `bounds`; bounds[Digits] is the total.
-inline void placeDigits(DigitCounts& next, Bounds& bounds) {
-  std::size_t total = 0;
-  for (std::size_t d = 0; d < Digits; ++d) {
-    bounds[d] = total;
-    total += next[d];
-    next[d] = bounds[d];
-  }
-  bounds[Digits] = total;
-}
+inline void placeDigits(DigitCounts& next, Bounds& bounds) { placeClasses(next, bounds.data()); }
 
 // Groups the run by digit in place (not keeping the order within a digit);
 // bounds[d] is where digit d begins.
