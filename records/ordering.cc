@@ -121,7 +121,8 @@ SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& set
   std::string_view line = lineRef.in(text);
   std::string_view key = locateKey(line, settings).key;
   auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
-  std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
+  std::uint64_t head =
+      settings.numericKeys ? numericHead(parseNumberWithin(key, text)) : byteHead(key);
   return {head, placeOf(lineRef, keyOffset)};
 }
 
