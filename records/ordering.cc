@@ -15,6 +15,7 @@
 #include "records/password/password_order.h"
 #include "records/sort/bucket_sort.h"
 #include "records/sort/byte_key_sort.h"
+#include "records/sort/numeric_sort.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
@@ -65,13 +66,23 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
 }
 
+// Numeric keys, ascending or (Reverse) descending.
+template <bool Reverse>
+void sortNumericKeys(Entries& entries, ThreadBudget budget) {
+  bucketSort(
+      budget, entries, NumericKeyLess<Reverse>{}, HeadBucket<32, Reverse>{},
+      [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
+      [budget](SortEntry* first, SortEntry* last) {
+        sortNumericRunInParallel<Reverse>(budget, first, last);
+      });
+}
+
 // `groups` as RecordEntries::groups.
 void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
              std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
-    if (settings.reverseOrder)
-      return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
-    return bucketSort(budget, entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
+    if (settings.reverseOrder) return sortNumericKeys<true>(entries, budget);
+    return sortNumericKeys<false>(entries, budget);
   }
   if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
   sortByteKeys<false>(entries, text, budget, groups);
