@@ -24,15 +24,14 @@ struct Ordered {
 std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settings& settings,
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
-  const ThreadBudget decodeBudget = budget.forText(size);
   if (sortsByEntries(settings)) {
-    DecodedEntries decoded = decodeEntries(data, size, decodeBudget, settings);
+    DecodedEntries decoded = decodeEntries(data, size, budget, settings);
     if (decoded.torn) return std::nullopt;
     const ThreadBudget sortBudget = budget.forWork(size, decoded.records.entries.size());
     return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget),
                    sortBudget};
   }
-  DecodedLines decoded = decodeLines(data, size, decodeBudget);
+  DecodedLines decoded = decodeLines(data, size, budget.forText(size));
   if (decoded.torn) return std::nullopt;
   const ThreadBudget sortBudget = budget.forWork(size, decoded.lines.size());
   return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};

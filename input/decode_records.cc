@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -179,14 +180,22 @@ DecodedLines LineDecoder::decode() const {
 EntryDecoder::EntryDecoder(char* data, std::size_t size, ThreadBudget budget,
                            const Settings& settings)
     : counted_(groupsByFirstKeyByte(settings)
-                   ? countPieces(data, size, budget, FirstKeyByteGroups, countRecordsByFirstByte)
-                   : countPieces(data, size, budget, 1, countRecordsOf)),
+                   ? countPieces(data, size, budget.forText(size), FirstKeyByteGroups,
+                                 countRecordsByFirstByte)
+                   : countPieces(data, size, budget.forText(size), 1, countRecordsOf)),
       budget_(budget),
       settings_(settings) {}
 
 DecodedEntries EntryDecoder::decode() const {
-  if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, budget_);
-  return makeEntries<FirstKeyByteGroups>(counted_, settings_, budget_);
+  // Sized to the records now that they are counted, where short lines make
+  // more of them than the first pass reckoned; never below its budget.
+  const ThreadBudget counting = budget_.forText(counted_.size);
+  const std::size_t records =
+      std::accumulate(counted_.counts.begin(), counted_.counts.end(), std::size_t{0});
+  ThreadBudget making = budget_.forWork(counted_.size, records);
+  if (making.threads() < counting.threads()) making = counting;
+  if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, making);
+  return makeEntries<FirstKeyByteGroups>(counted_, settings_, making);
 }
 
 }  // namespace vemra32

@@ -76,7 +76,9 @@ class LineDecoder {
 // in input order.
 class EntryDecoder {
  public:
-  // The first pass.
+  // The first pass. Each pass narrows `budget` to its work: the first to
+  // the text (ThreadBudget::forText), the second to the text and the
+  // records it counted, and to no fewer threads than the first.
   // REQUIRES: sortsByEntries(settings).
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
   // The second pass.
