@@ -15,6 +15,7 @@
 #include "records/password/password_order.h"
 #include "records/sort/bucket_sort.h"
 #include "records/sort/byte_key_sort.h"
+#include "records/sort/numeric_radix_sort.h"
 #include "records/sort/numeric_sort.h"
 #include "records/sort_entry.h"
 
@@ -66,15 +67,23 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
 }
 
-// Numeric keys, ascending or (Reverse) descending.
+// Numeric keys, ascending or (Reverse) descending: by a stable radix sort
+// where there is room for it, as the entries come in input order; else in
+// place.
 template <bool Reverse>
 void sortNumericKeys(Entries& entries, ThreadBudget budget) {
-  bucketSort(
-      budget, entries, NumericKeyLess<Reverse>{}, HeadBucket<32, Reverse>{},
-      [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
-      [budget](SortEntry* first, SortEntry* last) {
-        sortNumericRunInParallel<Reverse>(budget, first, last);
-      });
+  const NumericKeyLess<Reverse> less;
+  sortUnlessSettled(budget, entries, less, [&] {
+    if (TriedArray<SortEntry> room = tryAllocate<SortEntry>(entries.size())) {
+      return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+    }
+    bucketSort(
+        budget, entries, less, HeadBucket<32, Reverse>{},
+        [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
+        [budget](SortEntry* first, SortEntry* last) {
+          sortNumericRunInParallel<Reverse>(budget, first, last);
+        });
+  });
 }
 
 // `groups` as RecordEntries::groups.

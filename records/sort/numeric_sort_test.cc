@@ -1,5 +1,7 @@
 #include "records/sort/numeric_sort.h"
 
+#include "records/sort/numeric_radix_sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +17,18 @@
 namespace vemra32 {
 namespace {
 
-// Entries with the given values, places in input order, shuffled (as the
-// in-place distribution into buckets leaves them).
-std::vector<SortEntry> shuffledEntries(const std::vector<std::int32_t>& values) {
+// Entries with the given values, in input order (as decoding makes them).
+std::vector<SortEntry> entriesInInputOrder(const std::vector<std::int32_t>& values) {
   std::vector<SortEntry> entries;
   for (std::size_t i = 0; i < values.size(); ++i) {
     entries.push_back({numericHead(values[i]), placeOf(LineRef(3 * i, 2), 0)});
   }
+  return entries;
+}
+
+// The same, shuffled (as the in-place distribution into buckets leaves them).
+std::vector<SortEntry> shuffledEntries(const std::vector<std::int32_t>& values) {
+  std::vector<SortEntry> entries = entriesInInputOrder(values);
   std::shuffle(entries.begin(), entries.end(), std::mt19937(5));
   return entries;
 }
@@ -109,6 +116,37 @@ void checkParallelSort() {
 TEST(SortNumericRunInParallel, SameOrderOnOneToEightThreads) {
   checkParallelSort<false>();
   checkParallelSort<true>();
+}
+
+template <bool Reverse>
+void checkRadixSort() {
+  constexpr std::size_t Sizes[] = {StableSmallRun,        StableSmallRun + 1,
+                                   StableRadixRunEntries, StableRadixRunEntries + 1,
+                                   ParallelThreshold,     5 * ParallelThreshold};
+  for (const Shape& shape : Shapes) {
+    for (std::size_t count : Sizes) {
+      std::vector<std::int32_t> values(count);
+      for (std::size_t i = 0; i < count; ++i) values[i] = shape.valueOf(i);
+      const std::vector<SortEntry> inOrder = entriesInInputOrder(values);
+      const std::vector<SortEntry> expected = expectedOrder<Reverse>(inOrder);
+      for (std::size_t threads = 1; threads <= 8; ++threads) {
+        SCOPED_TRACE(shape.name + ", " + std::to_string(count) + " entries, " +
+                     std::to_string(threads) + " threads" + (Reverse ? ", reversed" : ""));
+        std::vector<SortEntry> entries = inOrder;
+        std::vector<SortEntry> room(count);
+        radixSortNumeric<Reverse>(ThreadBudget::fixed(threads), entries.data(), count, room.data());
+        EXPECT_TRUE(sameEntries(entries, expected));
+      }
+    }
+  }
+}
+
+// Entries in input order come out by value, equal values in input order,
+// whether their ranges are sorted by insertion, from the lowest byte, or
+// moved by their highest byte first, on one thread or on up to eight.
+TEST(RadixSortNumeric, OrdersByValueThenInputPositionOnOneToEightThreads) {
+  checkRadixSort<false>();
+  checkRadixSort<true>();
 }
 
 }  // namespace
