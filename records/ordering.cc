@@ -69,14 +69,14 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
 
 // Numeric keys, ascending or (Reverse) descending: by a stable radix sort
 // where there is room for it, as the entries come in input order; else in
-// place.
+// place. Returns the room it used (null if none), to be given back later.
 template <bool Reverse>
-void sortNumericKeys(Entries& entries, ThreadBudget budget) {
+TriedArray<SortEntry> sortNumericKeys(Entries& entries, ThreadBudget budget) {
   const NumericKeyLess<Reverse> less;
+  TriedArray<SortEntry> room;
   sortUnlessSettled(budget, entries, less, [&] {
-    if (TriedArray<SortEntry> room = tryAllocate<SortEntry>(entries.size())) {
-      return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
-    }
+    room = tryAllocate<SortEntry>(entries.size());
+    if (room) return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
     bucketSort(
         budget, entries, less, HeadBucket<32, Reverse>{},
         [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
@@ -84,17 +84,23 @@ void sortNumericKeys(Entries& entries, ThreadBudget budget) {
           sortNumericRunInParallel<Reverse>(budget, first, last);
         });
   });
+  return room;
 }
 
-// `groups` as RecordEntries::groups.
-void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
-             std::span<const std::size_t> groups) {
+// `groups` as RecordEntries::groups. Returns the room the sort used beside
+// the entries (null if none).
+TriedArray<SortEntry> sortAll(Entries& entries, const char* text, const Settings& settings,
+                              ThreadBudget budget, std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
     if (settings.reverseOrder) return sortNumericKeys<true>(entries, budget);
     return sortNumericKeys<false>(entries, budget);
   }
-  if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
-  sortByteKeys<false>(entries, text, budget, groups);
+  if (settings.reverseOrder) {
+    sortByteKeys<true>(entries, text, budget, groups);
+  } else {
+    sortByteKeys<false>(entries, text, budget, groups);
+  }
+  return nullptr;
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
@@ -153,9 +159,12 @@ OrderedLines orderEntries(std::string_view text, RecordEntries records, const Se
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   Entries entries = std::move(records.entries);
   if (settings.virusList) dropDosPaths(text, entries);
-  sortAll(entries, text.data(), settings, budget, records.groups);
+  TriedArray<SortEntry> room = sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
-  return OrderedLines(std::move(entries), std::move(repeats));
+  const std::size_t count = entries.size();
+  OrderedLines ordered(std::move(entries), std::move(repeats));
+  ordered.keepSortRoom(std::move(room), count);
+  return ordered;
 }
 
 OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
