@@ -8,6 +8,7 @@
 #include "common/tuning.h"
 #include "platform/fatal.h"
 #include "platform/parallel.h"
+#include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/try_allocate.h"
 #include "records/compare.h"
@@ -76,7 +77,10 @@ TriedArray<SortEntry> sortNumericKeys(Entries& entries, ThreadBudget budget) {
   TriedArray<SortEntry> room;
   sortUnlessSettled(budget, entries, less, [&] {
     room = tryAllocate<SortEntry>(entries.size());
-    if (room) return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+    if (room) {
+      prefault(budget, room.get(), entries.size() * sizeof(SortEntry));
+      return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+    }
     bucketSort(
         budget, entries, less, HeadBucket<32, Reverse>{},
         [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
