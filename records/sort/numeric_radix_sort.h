@@ -113,14 +113,18 @@ void sortLowBytesFirst(Range range) {
   if (from != target) std::memcpy(target, from, range.count * sizeof(SortEntry));
 }
 
-// The classes of a range once it is moved `there` by its highest byte, each
-// a range to sort on.
+// The class of `count` entries from `first` of a range once it is moved
+// `there` by its highest byte: a range to sort on.
+inline Range classOf(const Range& range, std::size_t first, std::size_t count) {
+  return {range.there + first, range.here + first, count, range.bytes - 1, !range.intoThere};
+}
+
+// All 256 classes of a range so moved.
 inline std::array<Range, 256> classesOf(const Range& range, const Counts& counts) {
   std::array<Range, 256> classes;
   std::size_t first = 0;
   for (std::size_t digit = 0; digit < 256; ++digit) {
-    classes[digit] = {range.there + first, range.here + first, counts[digit], range.bytes - 1,
-                      !range.intoThere};
+    classes[digit] = classOf(range, first, counts[digit]);
     first += counts[digit];
   }
   return classes;
@@ -137,8 +141,14 @@ void sortRange(const Range& range) {
   if (range.count <= StableRadixRunEntries || range.bytes == 1) {
     return sortLowBytesFirst<Reverse>(range);
   }
+  // The classes one at a time, so that a task's calls stay small on its
+  // stack at every level.
   const Counts counts = movePass<Reverse>(range.here, range.count, range.there, range.bytes - 1);
-  for (const Range& part : classesOf(range, counts)) sortRange<Reverse>(part);
+  std::size_t first = 0;
+  for (std::size_t count : counts) {
+    sortRange<Reverse>(classOf(range, first, count));
+    first += count;
+  }
 }
 
 // movePass on the threads `budget` allows, in parts that keep their order.
