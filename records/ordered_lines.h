@@ -15,7 +15,6 @@
 #include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
-#include "platform/try_allocate.h"
 #include "records/line_list.h"
 #include "records/sort_entry.h"
 
@@ -34,21 +33,12 @@ class OrderedLines {
         steps_(entries_.size()),
         fromEntries_(true) {}
 
-  // Takes on the room that sorting the entries used, room for `count`
-  // entries, so that its pages are given back with the rest of the storage
-  // once the lines are written, rather than while they wait.
-  void keepSortRoom(TriedArray<SortEntry> room, std::size_t count) {
-    sortRoom_ = std::move(room);
-    sortRoomEntries_ = sortRoom_ ? count : 0;
-  }
-
   // Gives the pages of its storage back to the system, on the threads of
   // `budget` (see discard): once they are written, nothing may be read from
   // it but its size, and it is only to be destroyed.
   void discardStorage(ThreadBudget budget) {
     discard(budget, entries_.data(), entries_.size() * sizeof(SortEntry));
     discard(budget, lines_.data(), lines_.size() * sizeof(LineRef));
-    discard(budget, sortRoom_.get(), sortRoomEntries_ * sizeof(SortEntry));
   }
 
   // Steps, skipped ones included.
@@ -66,8 +56,6 @@ class OrderedLines {
   RawVector<SortEntry> entries_;
   LineList lines_;
   std::vector<std::uint64_t> skipped_;
-  TriedArray<SortEntry> sortRoom_;
-  std::size_t sortRoomEntries_ = 0;
   std::size_t steps_ = 0;
   bool fromEntries_ = false;
 };

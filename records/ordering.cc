@@ -70,16 +70,17 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
 
 // Numeric keys, ascending or (Reverse) descending: by a stable radix sort
 // where there is room for it, as the entries come in input order; else in
-// place. Returns the room it used (null if none), to be given back later.
+// place. The room is faulted in ahead and given back on several threads, as
+// freeing it page by page would hold up the calling thread.
 template <bool Reverse>
-TriedArray<SortEntry> sortNumericKeys(Entries& entries, ThreadBudget budget) {
+void sortNumericKeys(Entries& entries, ThreadBudget budget) {
   const NumericKeyLess<Reverse> less;
-  TriedArray<SortEntry> room;
   sortUnlessSettled(budget, entries, less, [&] {
-    room = tryAllocate<SortEntry>(entries.size());
-    if (room) {
-      prefault(budget, room.get(), entries.size() * sizeof(SortEntry));
-      return radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+    const std::size_t bytes = entries.size() * sizeof(SortEntry);
+    if (TriedArray<SortEntry> room = tryAllocate<SortEntry>(entries.size())) {
+      prefault(budget, room.get(), bytes);
+      radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+      return discard(budget, room.get(), bytes);
     }
     bucketSort(
         budget, entries, less, HeadBucket<32, Reverse>{},
@@ -88,23 +89,17 @@ TriedArray<SortEntry> sortNumericKeys(Entries& entries, ThreadBudget budget) {
           sortNumericRunInParallel<Reverse>(budget, first, last);
         });
   });
-  return room;
 }
 
-// `groups` as RecordEntries::groups. Returns the room the sort used beside
-// the entries (null if none).
-TriedArray<SortEntry> sortAll(Entries& entries, const char* text, const Settings& settings,
-                              ThreadBudget budget, std::span<const std::size_t> groups) {
+// `groups` as RecordEntries::groups.
+void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
+             std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
     if (settings.reverseOrder) return sortNumericKeys<true>(entries, budget);
     return sortNumericKeys<false>(entries, budget);
   }
-  if (settings.reverseOrder) {
-    sortByteKeys<true>(entries, text, budget, groups);
-  } else {
-    sortByteKeys<false>(entries, text, budget, groups);
-  }
-  return nullptr;
+  if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
+  sortByteKeys<false>(entries, text, budget, groups);
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
@@ -163,12 +158,9 @@ OrderedLines orderEntries(std::string_view text, RecordEntries records, const Se
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   Entries entries = std::move(records.entries);
   if (settings.virusList) dropDosPaths(text, entries);
-  TriedArray<SortEntry> room = sortAll(entries, text.data(), settings, budget, records.groups);
+  sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
-  const std::size_t count = entries.size();
-  OrderedLines ordered(std::move(entries), std::move(repeats));
-  ordered.keepSortRoom(std::move(room), count);
-  return ordered;
+  return OrderedLines(std::move(entries), std::move(repeats));
 }
 
 OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
