@@ -86,10 +86,6 @@ inline constexpr std::size_t MapMinimumBytes = std::size_t{1} << 22;
 // the view is used: DOS text shows them at once.
 inline constexpr std::size_t ViewHeadBytes = std::size_t{1} << 16;
 
-// A view is searched for the end of the text in pieces of this size, in
-// parallel: big enough that a piece's start costs nothing beside its scan.
-inline constexpr std::size_t SearchPieceBytes = std::size_t{1} << 22;
-
 // The room the text store grows by at least while a stream is read: a pipe
 // delivers no more than this at a time, and growing by less would cost a
 // call to the system for every few reads.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,11 +69,10 @@ int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
   if (MappedInput mapped;
       sortsByEntries(settings) &&
-      mapped.map(fd, streams.output, CtrlZ, budget, lostInputReport(), ExitLibraryError)) {
-    const std::function<bool()> unchanged = [&mapped] { return mapped.unchanged(); };
-    return finishSort(
-        sortViewedText(mapped.data(), mapped.size(), settings, budget, streams.out, unchanged),
-        streams);
+      mapped.map(fd, streams.output, CtrlZ, lostInputReport(), ExitLibraryError)) {
+    if (std::optional<int> error = sortViewedInput(mapped, settings, budget, streams.out)) {
+      return finishSort(*error, streams);
+    }
   }
   TextStore store;
   if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {

@@ -40,30 +40,75 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
   return pieces;
 }
 
-// The first pass over `piece` with one slot: its carriage returns dropped
-// and its records counted.
-void countRecordsOf(char* data, Piece& piece, std::size_t* count) {
-  char* text = data + piece.begin;
-  // Most text holds no carriage return: then one pass both finds that out
-  // and counts the records.
-  std::optional<std::size_t> plain = countRecordsWithoutCarriageReturns({text, piece.size});
-  piece.decoded = plain ? piece.size : dropCarriageReturns(text, piece.size);
-  *count = plain ? *plain : countRecords({text, piece.decoded});
+// Most text holds no mark (a carriage return or a Ctrl-Z): then one pass
+// both finds that out and counts the records. Each counter below counts
+// `piece` into its slots that way and returns true, or returns false, with
+// the slots to be counted again, where the piece holds a mark.
+
+// One slot.
+bool countUnmarkedRecordsOf(const char* data, Piece& piece, std::size_t* count) {
+  std::optional<std::size_t> unmarked = countUnmarkedRecords({data + piece.begin, piece.size});
+  piece.decoded = piece.size;
+  if (unmarked) *count = *unmarked;
+  return unmarked.has_value();
 }
 
-// The first pass over `piece` with a slot for every first byte of a record
-// (0 for an empty one): its carriage returns dropped and its records counted
-// by that byte.
-void countRecordsByFirstByte(char* data, Piece& piece, std::size_t* count) {
+// A slot for every first byte of a record (0 for an empty one).
+bool countUnmarkedRecordsByFirstByte(const char* data, Piece& piece, std::size_t* count) {
   const char* text = data + piece.begin;
   auto tally = [&](std::size_t offset, std::size_t length) {
     ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
   };
   piece.decoded = piece.size;
-  if (scanRecords<true>({text, piece.size}, tally)) return;
+  if (scanRecords<true>({text, piece.size}, tally)) return true;
   std::fill_n(count, FirstKeyByteGroups, 0);
+  return false;
+}
+
+// The first pass over a piece of text stored in memory, where a Ctrl-Z is a
+// byte like any other: its carriage returns dropped and its records counted.
+void countRecordsOf(char* data, Piece& piece, std::size_t* count) {
+  if (countUnmarkedRecordsOf(data, piece, count)) return;
   piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
-  forEachRecord({text, piece.decoded}, tally);
+  *count = countRecords({data + piece.begin, piece.decoded});
+}
+
+void countRecordsByFirstByte(char* data, Piece& piece, std::size_t* count) {
+  if (countUnmarkedRecordsByFirstByte(data, piece, count)) return;
+  const char* text = data + piece.begin;
+  piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
+  forEachRecord({text, piece.decoded}, [&](std::size_t offset, std::size_t length) {
+    ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
+  });
+}
+
+// The first pass over a piece of a view with `countUnmarked` (one of the
+// counters above): the piece is cut at its first Ctrl-Z, and one that holds a
+// carriage return before it is marked and left uncounted.
+template <bool (*CountUnmarked)(const char*, Piece&, std::size_t*)>
+void countViewedRecordsOf(char* data, Piece& piece, std::size_t* count) {
+  if (CountUnmarked(data, piece, count)) return;
+  const char* text = data + piece.begin;
+  if (const void* stop = std::memchr(text, CtrlZ, piece.size); stop != nullptr) {
+    piece.size = static_cast<std::size_t>(static_cast<const char*>(stop) - text);
+    piece.endsAtCtrlZ = true;
+  }
+  piece.keepsCarriageReturn = std::memchr(text, '\r', piece.size) != nullptr;
+  if (!piece.keepsCarriageReturn) CountUnmarked(data, piece, count);
+}
+
+// Ends a view's counted text at its first Ctrl-Z, dropping the pieces after
+// it; false where a piece before it keeps a carriage return.
+bool endViewAtCtrlZ(CountedText& counted) {
+  auto last = std::find_if(counted.pieces.begin(), counted.pieces.end(),
+                           [](const Piece& piece) { return piece.endsAtCtrlZ; });
+  if (last != counted.pieces.end()) {
+    counted.pieces.erase(last + 1, counted.pieces.end());
+    counted.counts.resize(counted.pieces.size() * counted.slots);
+    counted.size = last->begin + last->size;
+  }
+  return std::none_of(counted.pieces.begin(), counted.pieces.end(),
+                      [](const Piece& piece) { return piece.keepsCarriageReturn; });
 }
 
 // The first pass: `countPiece` (as countRecordsOf) on every piece.
@@ -183,6 +228,17 @@ EntryDecoder::EntryDecoder(char* data, std::size_t size, ThreadBudget budget,
                    : countPieces(data, size, budget, 1, countRecordsOf)),
       budget_(budget),
       settings_(settings) {}
+
+std::optional<EntryDecoder> EntryDecoder::ofView(char* data, std::size_t size, ThreadBudget budget,
+                                                 const Settings& settings) {
+  CountedText counted =
+      groupsByFirstKeyByte(settings)
+          ? countPieces(data, size, budget, FirstKeyByteGroups,
+                        countViewedRecordsOf<countUnmarkedRecordsByFirstByte>)
+          : countPieces(data, size, budget, 1, countViewedRecordsOf<countUnmarkedRecordsOf>);
+  if (!endViewAtCtrlZ(counted)) return std::nullopt;
+  return EntryDecoder(std::move(counted), budget, settings);
+}
 
 DecodedEntries EntryDecoder::decode() const {
   if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, budget_);

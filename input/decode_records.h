@@ -18,6 +18,8 @@
 #define VEMRA32_INPUT_DECODE_RECORDS_H_
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/settings.h"
@@ -48,9 +50,11 @@ struct DecodedEntries {
 // one slot, or one per first key byte).
 struct CountedText {
   struct Piece {
-    std::size_t begin;    // in the text
-    std::size_t size;     // raw bytes
-    std::size_t decoded;  // bytes left once its carriage returns are dropped
+    std::size_t begin;                 // in the text
+    std::size_t size;                  // raw bytes (of a view: up to its first Ctrl-Z)
+    std::size_t decoded;               // bytes left once its carriage returns are dropped
+    bool endsAtCtrlZ = false;          // a view's piece that held a Ctrl-Z
+    bool keepsCarriageReturn = false;  // a view's piece that holds one: left uncounted
   };
   char* data = nullptr;
   std::size_t size = 0;
@@ -79,10 +83,22 @@ class EntryDecoder {
   // The first pass.
   // REQUIRES: sortsByEntries(settings).
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
+  // The first pass over a view of a file, which holds the input's bytes as
+  // they are: the text ends at its first Ctrl-Z, and nothing is written to
+  // it. Nullopt where a carriage return comes before that Ctrl-Z: dropping
+  // it would write to the view, and such a file is to be read instead.
+  // REQUIRES: sortsByEntries(settings).
+  static std::optional<EntryDecoder> ofView(char* data, std::size_t size, ThreadBudget budget,
+                                            const Settings& settings);
   // The second pass.
   DecodedEntries decode() const;
+  // The bytes decoded: all of `size`, or a view's up to its first Ctrl-Z.
+  std::size_t textSize() const { return counted_.size; }
 
  private:
+  EntryDecoder(CountedText counted, ThreadBudget budget, const Settings& settings)
+      : counted_(std::move(counted)), budget_(budget), settings_(settings) {}
+
   CountedText counted_;
   ThreadBudget budget_;
   Settings settings_;

@@ -34,10 +34,11 @@ inline constexpr std::size_t LineFeedStretch = 64;
 
 // Calls found(at, mask) for every stretch of up to LineFeedStretch bytes of
 // `text` that holds line feeds, in order: the stretch begins at `at`, and bit i of
-// `mask` is set where text[at + i] is a line feed. With StopAtCarriageReturn,
-// stops before the first stretch that holds a carriage return and returns
-// false; otherwise returns true.
-template <bool StopAtCarriageReturn, class Found>
+// `mask` is set where text[at + i] is a line feed. With StopAtMark, stops
+// before the first stretch that holds a mark (a carriage return or a Ctrl-Z,
+// the bytes whose rules a line feed scan does not know) and returns false;
+// otherwise returns true.
+template <bool StopAtMark, class Found>
 bool scanLineFeeds(std::string_view text, Found& found) {
   const char* data = text.data();
   std::size_t size = text.size();
@@ -45,17 +46,19 @@ bool scanLineFeeds(std::string_view text, Found& found) {
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8(CtrlZ);
   static_assert(LineFeedStretch == 64, "four 16-byte loads fill a 64-bit mask");
   for (; at + LineFeedStretch <= size; at += LineFeedStretch) {
     __m128i bytes[4];
     for (std::size_t i = 0; i < 4; ++i) {
       bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * i));
     }
-    if (StopAtCarriageReturn) {
-      __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes[0], carriageReturn),
-                                              _mm_cmpeq_epi8(bytes[1], carriageReturn)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(bytes[2], carriageReturn),
-                                              _mm_cmpeq_epi8(bytes[3], carriageReturn)));
+    if (StopAtMark) {
+      __m128i any = _mm_setzero_si128();
+      for (const __m128i& part : bytes) {
+        any = _mm_or_si128(
+            any, _mm_or_si128(_mm_cmpeq_epi8(part, carriageReturn), _mm_cmpeq_epi8(part, ctrlZ)));
+      }
       if (_mm_movemask_epi8(any) != 0) return false;
     }
     std::uint64_t mask = 0;
@@ -67,16 +70,17 @@ bool scanLineFeeds(std::string_view text, Found& found) {
   }
 #endif
   for (; at < size; ++at) {
-    if (StopAtCarriageReturn && data[at] == '\r') return false;
+    if (StopAtMark && (data[at] == '\r' || data[at] == CtrlZ)) return false;
     if (data[at] == '\n') found(at, std::uint64_t{1});
   }
   return true;
 }
 
 // Calls emit(offset, length) for every record of the decoded `text`, in input
-// order. With StopAtCarriageReturn, gives up where the text holds a carriage
-// return, after emitting some of the records or none, and returns false.
-template <bool StopAtCarriageReturn, class Emit>
+// order. With StopAtMark, gives up where the text holds a mark (see
+// scanLineFeeds), after emitting some of the records or none, and returns
+// false.
+template <bool StopAtMark, class Emit>
 bool scanRecords(std::string_view text, Emit emit) {
   constexpr std::size_t Piece = MaxPieceBytes;
   std::size_t start = 0;
@@ -88,7 +92,7 @@ bool scanRecords(std::string_view text, Emit emit) {
       start = lineFeed + 1;
     }
   };
-  if (!scanLineFeeds<StopAtCarriageReturn>(text, lineFeeds)) return false;
+  if (!scanLineFeeds<StopAtMark>(text, lineFeeds)) return false;
   for (; start < text.size(); start += Piece) emit(start, std::min(Piece, text.size() - start));
   return true;
 }
@@ -128,9 +132,9 @@ inline std::size_t countRecords(std::string_view text) {
   return counter.total(text.size());
 }
 
-// countRecords(text) where `text` holds no carriage return, in the same one
-// pass that looks for them; nullopt where it holds one.
-inline std::optional<std::size_t> countRecordsWithoutCarriageReturns(std::string_view text) {
+// countRecords(text) where `text` holds no mark (see scanLineFeeds), in the
+// same one pass that looks for them; nullopt where it holds one.
+inline std::optional<std::size_t> countUnmarkedRecords(std::string_view text) {
   RecordCounter counter;
   if (!scanLineFeeds<true>(text, counter)) return std::nullopt;
   return counter.total(text.size());

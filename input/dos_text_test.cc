@@ -221,11 +221,11 @@ TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
   }
 }
 
-// The one-pass count agrees with countRecords on text without carriage
-// returns, and gives up on text with one anywhere: in any 16-byte quarter of
-// the first stretch of the scan, in the last, in the bytes after the last
-// whole stretch, or alone.
-TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageReturn) {
+// The one-pass count agrees with countRecords on text without marks, and
+// gives up on text with a carriage return or a Ctrl-Z anywhere: in any
+// 16-byte quarter of the first stretch of the scan, in the last, in the
+// bytes after the last whole stretch, or alone.
+TEST(CountUnmarkedRecords, CountsUnmarkedTextAndRefusesAnyMark) {
   std::mt19937 random(11);
   for (int i = 0; i < 200; ++i) {
     std::string text;
@@ -234,21 +234,24 @@ TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageRe
       text += pattern(random() % 4 == 0 ? 4090 + random() % 10 : random() % 40);
       if (random() % 6 != 0) text += '\n';
     }
-    ASSERT_EQ(countRecordsWithoutCarriageReturns(text), countRecords(text))
+    ASSERT_EQ(countUnmarkedRecords(text), countRecords(text))
         << "text of " << text.size() << " bytes";
     if (text.empty()) continue;
     const std::size_t stretch = LineFeedStretch;
     for (std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{38}, stretch - 1,
                            text.size() / 2, text.size() - 1, text.size() - text.size() % stretch}) {
       if (at >= text.size()) continue;
-      std::string withCr = text;
-      withCr[at] = '\r';
-      EXPECT_EQ(countRecordsWithoutCarriageReturns(withCr), std::nullopt)
-          << "carriage return at " << at << " of " << withCr.size();
+      for (char mark : {'\r', CtrlZ}) {
+        std::string marked = text;
+        marked[at] = mark;
+        EXPECT_EQ(countUnmarkedRecords(marked), std::nullopt)
+            << int{mark} << " at " << at << " of " << marked.size();
+      }
     }
   }
-  EXPECT_EQ(countRecordsWithoutCarriageReturns("\r"), std::nullopt);
-  EXPECT_EQ(countRecordsWithoutCarriageReturns(""), std::optional<std::size_t>(0));
+  EXPECT_EQ(countUnmarkedRecords("\r"), std::nullopt);
+  EXPECT_EQ(countUnmarkedRecords("\x1a"), std::nullopt);
+  EXPECT_EQ(countUnmarkedRecords(""), std::optional<std::size_t>(0));
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "common/tuning.h"
-#include "platform/parallel.h"
 
 namespace vemra32 {
 namespace {
@@ -45,30 +43,10 @@ Scan scanPiece(const char* data, std::size_t begin, std::size_t end, char stopBy
   return {at, carriageReturn};
 }
 
-// scanPiece over data[0, size), in pieces on several threads.
-Scan scanText(const char* data, std::size_t size, int stopByte, ThreadBudget budget) {
-  const std::size_t pieces = (size + SearchPieceBytes - 1) / SearchPieceBytes;
-  std::vector<Scan> scans(pieces);
-  parallelTasks(budget.forText(size), pieces, [&](std::size_t piece) {
-    const std::size_t begin = piece * SearchPieceBytes;
-    scans[piece] = scanPiece(data, begin, std::min(size, begin + SearchPieceBytes),
-                             static_cast<char>(stopByte));
-  });
-  Scan text{size, false};
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    text.carriageReturn = text.carriageReturn || scans[piece].carriageReturn;
-    if (scans[piece].stop != std::min(size, (piece + 1) * SearchPieceBytes)) {
-      text.stop = scans[piece].stop;
-      break;
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
-bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
-                      std::string_view lostBytesReport, int lostBytesStatus) {
+bool MappedInput::map(int fd, int output, int stopByte, std::string_view lostBytesReport,
+                      int lostBytesStatus) {
   os::FileState state;
   os::FileExtent extent;
   if (!os::fileState(fd, state) || !os::regularFileExtent(fd, extent) ||
@@ -89,15 +67,17 @@ bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
     os::closeView(view);
     return false;
   }
-  const Scan scan = scanText(view.data, view.size, stopByte, budget);
-  if (scan.carriageReturn || (scan.stop == view.size && os::seekTo(fd, extent.size) != 0)) {
-    os::closeView(view);
-    return false;
-  }
   view_ = view;
-  size_ = scan.stop;
+  size_ = view.size;
   fd_ = fd;
+  fileEnd_ = extent.size;
   state_ = state;
+  return true;
+}
+
+bool MappedInput::endAt(std::size_t size) {
+  if (size == view_.size && os::seekTo(fd_, fileEnd_) != 0) return false;
+  size_ = size;
   return true;
 }
 
