@@ -67,9 +67,8 @@ int finishSort(int error, Streams streams) {
 // under the view ends the run with the report of a failed read.
 int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
-  if (MappedInput mapped;
-      sortsByEntries(settings) &&
-      mapped.map(fd, streams.output, CtrlZ, lostInputReport(), ExitLibraryError)) {
+  if (MappedInput mapped; sortsByEntries(settings) &&
+                          mapped.map(fd, streams.output, lostInputReport(), ExitLibraryError)) {
     if (std::optional<int> error = sortViewedInput(mapped, settings, budget, streams.out)) {
       return finishSort(*error, streams);
     }

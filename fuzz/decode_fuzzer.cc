@@ -113,16 +113,25 @@ std::vector<SortEntry> expectedEntries(std::string_view text, std::span<const Li
   return entries;
 }
 
+// Whether a text up to its first Ctrl-Z is plain: a line feed right after
+// each of its carriage returns.
+__attribute__((no_sanitize("coverage"))) bool modelPlain(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+  }
+  return true;
+}
+
 // The first pass over `raw` as a view of a file must give it up, writing
-// nothing, where a carriage return comes before its first Ctrl-Z, and
-// otherwise end its text there and make the entries decodeEntries makes.
+// nothing, where it is not plain before its first Ctrl-Z, and otherwise end
+// its text there and make the entries decodeEntries makes.
 void checkView(std::string_view raw, const Settings& settings, const DecodedEntries& read) {
   std::string view(raw);
   std::optional<EntryDecoder> viewed =
       EntryDecoder::ofView(view.data(), view.size(), ThreadBudget::forThisProcess(), settings);
   if (view != raw) fail("bytes written to a view", 0);
   const std::string_view text = raw.substr(0, raw.find(CtrlZ));
-  if (!viewed.has_value() != (text.find('\r') != std::string_view::npos)) fail("view given up", 0);
+  if (viewed.has_value() != modelPlain(text)) fail("view given up", 0);
   if (!viewed) return;
   if (viewed->textSize() != text.size()) fail("end of a view's text", viewed->textSize());
   DecodedEntries made = viewed->decode();

@@ -1,12 +1,14 @@
 // MappedInput is what is left of a big regular file, viewed in place instead
 // of read into a text store: the system's cached pages of the file are the
 // text, so no copy is made and no fresh memory is taken for it. It owns the
-// view. Only a text without carriage returns is viewed: decoding one with
-// them rewrites it in place, and every page written would be copied first,
-// which costs more than reading the file. Its first ViewHeadBytes are looked
-// at here; the rest is looked at by the first pass of decoding
+// view. Only a plain text is viewed (no Ctrl-Z, a line feed after every
+// carriage return; see dos_text.h), up to its first Ctrl-Z: decoding any
+// other rewrites it in place, and every page written would be copied first,
+// which costs more than reading the file. The view's first ViewHeadBytes are
+// looked at here; the rest is looked at by the first pass of decoding
 // (EntryDecoder::ofView), which finds where the text ends and gives the view
-// up where it meets one. What is written to the view stays in this process.
+// up where it is not plain before that. What is written to the view stays in
+// this process.
 //
 // Others may still change the file while it is viewed, and the text then
 // changes with it: whoever reads the text must keep within the bounds it
@@ -36,20 +38,20 @@ class MappedInput {
   MappedInput& operator=(const MappedInput&) = delete;
 
   // Views `fd` from its position on, to its end, where it is a regular file
-  // with at least MinimumBytes left, holds no carriage return in its first
-  // ViewHeadBytes before a `stopByte`, is not the file `output` names (whose
-  // writing would change the text still to be written) and is open for
-  // writing nowhere (os::confirmNoWriter). From then on, `lostBytesReport`
-  // (which must live as long as the process) and `lostBytesStatus` end the
-  // process when the file shrinks. False, with nothing viewed and nothing
-  // changed, where the input is to be read. Whoever decodes the view finds
-  // where its text ends (see endAt).
+  // with at least MinimumBytes left whose first ViewHeadBytes are plain (up
+  // to a Ctrl-Z among them), is not the file `output` names (whose writing
+  // would change the text still to be written) and is open for writing
+  // nowhere (os::confirmNoWriter). From then on, `lostBytesReport` (which
+  // must live as long as the process) and `lostBytesStatus` end the process
+  // when the file shrinks. False, with nothing viewed and nothing changed,
+  // where the input is to be read. Whoever decodes the view finds where its
+  // text ends (see endAt).
   // REQUIRES: `fd` stays open as long as this object lives.
-  bool map(int fd, int output, int stopByte, std::string_view lostBytesReport, int lostBytesStatus);
+  bool map(int fd, int output, std::string_view lostBytesReport, int lostBytesStatus);
 
-  // The text ends after its first `size` bytes: at a stop byte, or at the end
-  // of the view. Leaves the file's position where reading would: at the end
-  // of the file, or where it stood when the text ends at a stop byte. False,
+  // The text ends after its first `size` bytes: at a Ctrl-Z, or at the end of
+  // the view. Leaves the file's position where reading would: at the end of
+  // the file, or where it stood when the text ends at a Ctrl-Z. False,
   // with nothing changed, where the position cannot be set; the input is then
   // to be read.
   bool endAt(std::size_t size);

@@ -47,8 +47,17 @@ std::uint64_t positionOf(int fd) {
   return extent.position;
 }
 
+// `text` with a carriage return before each line feed in place of the byte
+// that stood there.
+std::string withCrLf(std::string text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\n') text[i - 1] = '\r';
+  }
+  return text;
+}
+
 bool mapInput(MappedInput& mapped, int fd, int output = -1) {
-  return mapped.map(fd, output, CtrlZ, "lost\n", 2);
+  return mapped.map(fd, output, "lost\n", 2);
 }
 
 // What the program does with a big file: views it, and decodes the view's
@@ -82,6 +91,10 @@ TEST(MappedInput, ViewsTheRestOfABigFileUpToItsFirstStopByte) {
        2 * Min + 7 - 100, 100},
       {"stop byte first", textOf(Big, {0}), 0, true, 0, 0},
       {"carriage return in the first line", textOf(Big, {}, {3}), 0, false, 0, 0},
+      {"CR LF line ends", withCrLf(textOf(Big)), 0, true, Big, Big},
+      {"CR LF line ends, then a lone carriage return", withCrLf(textOf(Big, {}, {2 * Min + 5})), 0,
+       false, 0, 0},
+      {"CR LF line ends, up to a stop byte", withCrLf(textOf(Big, {Min + 9})), 0, true, Min + 9, 0},
       {"carriage return far on", textOf(Big, {}, {2 * Min + 5}), 0, false, 0, 0},
       {"carriage return only after the stop byte", textOf(Big, {Min + 9}, {Min + 10}), 0, true,
        Min + 9, 0},
