@@ -195,6 +195,15 @@ inline constexpr std::size_t OrderCheckStride = 4096;
 inline constexpr std::size_t BatchBytes = std::size_t{1} << 22;
 inline constexpr std::size_t WindowBytes = std::size_t{1} << 18;
 
+// The batch of a listing on `threads` threads. On one thread a batch is
+// assembled and then written by that thread, so a big one gains nothing: a
+// batch of one window, filled again for every write, stays in the core's
+// cache and takes few fresh pages, whose first touch costs more than the
+// write calls it saves.
+constexpr std::size_t batchBytes(std::size_t threads) {
+  return threads == 1 ? WindowBytes : BatchBytes;
+}
+
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
 // a batch steps over whole chunks instead of reading every line's length.
 inline constexpr std::size_t ChunkLines = 256;
