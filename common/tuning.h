@@ -79,8 +79,10 @@ inline constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 // ---------------------------------------------------------------- input
 
 // Files are viewed (mapped) from this size on; a smaller one is read, which
-// costs less than setting up and tearing down a view.
-inline constexpr std::size_t MapMinimumBytes = std::size_t{1} << 22;
+// costs less than setting up, checking and tearing down a view. Above it, the
+// fresh pages that a read fills cost more than the view: the view maps the
+// system's cached pages of the file and takes no fresh memory for the text.
+inline constexpr std::size_t MapMinimumBytes = std::size_t{1} << 17;
 
 // The first bytes of a view that are looked at for carriage returns before
 // the view is used: DOS text shows them at once.
