@@ -199,6 +199,13 @@ inline constexpr std::size_t OrderCheckStride = 4096;
 inline constexpr std::size_t BatchBytes = std::size_t{1} << 22;
 inline constexpr std::size_t WindowBytes = std::size_t{1} << 18;
 
+// Batches are assembled BatchesPerRound at a time, in one parallel job, and
+// then written in order: a job wakes the threads and waits for its slowest
+// window, which on many threads costs about as much as assembling a batch; a
+// few batches a job make that small beside the work, and their buffer still
+// stays small.
+inline constexpr std::size_t BatchesPerRound = 4;
+
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
 // a batch steps over whole chunks instead of reading every line's length.
 inline constexpr std::size_t ChunkLines = 256;
@@ -209,7 +216,7 @@ inline constexpr std::size_t SpillBytes = 64;
 
 // How many lines ahead a listing asks for a line's text: far enough that it
 // has arrived when the line is copied, near enough that it is still cached.
-inline constexpr std::size_t PrefetchDistance = 16;
+inline constexpr std::size_t PrefetchDistance = 32;
 
 // The buffer of an output stream: one write call's worth for the listing,
 // and a line's worth for a stream that writes what it is given at once
