@@ -220,7 +220,7 @@ int writeBatches(std::string_view text, const OrderedLines& lines, const Setting
 
 void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
                 ThreadBudget budget, OutputStream& out) {
-  if (lines.size() < ParallelThreshold) {
+  if (lines.size() < ParallelThreshold && budget.sizedToWork()) {
     std::string_view indent = indentOf(settings);
     for (std::size_t i = 0; i < lines.size() && !out.failed(); ++i) {
       if (!lines.skipped(i)) out.writeLine(indent, lines[i].in(text));
