@@ -161,24 +161,30 @@ std::size_t roundBufferBytes(std::size_t totalBytes, std::size_t indent) {
   return std::min(totalBytes, BatchesPerRound * batchRoom) + SpillBytes;
 }
 
+// Fills one window: the lines [first, end) from `at` on, spilling no
+// further than `limit`. Everything it reads at every step is a parameter,
+// which stores of bytes cannot change, so it stays in registers.
+void fillWindow(std::string_view text, OrderedLines::Steps lines, std::string_view indent,
+                std::size_t first, std::size_t end, char* at, const char* limit) {
+  for (std::size_t i = first; i < end; ++i) {
+    // Sorted lines lie all over the text: ask for a later one's bytes early,
+    // both cache lines that its first move may read.
+    if (i + PrefetchDistance < end) {
+      const char* ahead = text.data() + lines[i + PrefetchDistance].offset();
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + SpillBytes - 1);
+    }
+    if (!lines.skipped(i)) at = appendLineSpilling(at, limit, indent, text, lines[i]);
+  }
+}
+
 // Fills the buffer with the round's lines, a window a task.
 void assembleRound(std::string_view text, const OrderedLines& lines, std::string_view indent,
                    const Round& round, char* buffer, ThreadBudget budget) {
   const std::vector<Window>& windows = round.windows;
   parallelTasks(budget, windows.size() - 1, [&](std::size_t w) {
-    char* at = buffer + windows[w].byteOffset;
-    const char* limit = buffer + windows[w + 1].byteOffset;  // no spill beyond
-    std::size_t end = windows[w + 1].firstLine;
-    for (std::size_t i = windows[w].firstLine; i < end; ++i) {
-      // Sorted lines lie all over the text: ask for a later one's bytes
-      // early, both cache lines that its first move may read.
-      if (i + PrefetchDistance < end) {
-        const char* ahead = text.data() + lines[i + PrefetchDistance].offset();
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + SpillBytes - 1);
-      }
-      if (!lines.skipped(i)) at = appendLineSpilling(at, limit, indent, text, lines[i]);
-    }
+    fillWindow(text, lines.steps(), indent, windows[w].firstLine, windows[w + 1].firstLine,
+               buffer + windows[w].byteOffset, buffer + windows[w + 1].byteOffset);
   });
 }
 
