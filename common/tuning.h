@@ -199,12 +199,17 @@ inline constexpr std::size_t OrderCheckStride = 4096;
 inline constexpr std::size_t BatchBytes = std::size_t{1} << 22;
 inline constexpr std::size_t WindowBytes = std::size_t{1} << 18;
 
-// Batches are assembled BatchesPerRound at a time, in one parallel job, and
-// then written in order: a job wakes the threads and waits for its slowest
-// window, which on many threads costs about as much as assembling a batch; a
-// few batches a job make that small beside the work, and their buffer still
-// stays small.
-inline constexpr std::size_t BatchesPerRound = 4;
+// Batches are assembled several at a time, a round of them in one parallel
+// job, and then written in order: a job wakes the threads and waits for its
+// slowest window, which on many threads costs about as much as assembling a
+// batch. But each batch of room more is fresh memory, dear at its first
+// touch, so a listing of `bytes` takes one batch a round for every 16 batches
+// it has, up to MaxBatchesPerRound: only a listing with many rounds to save
+// pays for the room.
+inline constexpr std::size_t MaxBatchesPerRound = 4;
+constexpr std::size_t batchesPerRound(std::size_t bytes) {
+  return std::clamp<std::size_t>(bytes / (16 * BatchBytes), 1, MaxBatchesPerRound);
+}
 
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
 // a batch steps over whole chunks instead of reading every line's length.

@@ -17,7 +17,7 @@ namespace {
 std::string_view indentOf(const Settings& settings) { return settings.virusList ? "  " : ""; }
 
 // Output is assembled in batches of about BatchBytes, each cut into
-// windows of about WindowBytes; the windows of BatchesPerRound batches are
+// windows of about WindowBytes; the windows of a round of batches are
 // filled in parallel, then the batches are written in order.
 struct Window {
   std::size_t firstLine;
@@ -92,15 +92,15 @@ struct Round {
   std::size_t nextLine() const { return windows.back().firstLine; }
 };
 
-// Plans the round that starts at line `first`: BatchesPerRound batches, or
-// those left.
+// Plans the round that starts at line `first`: `batches` batches, or those
+// left.
 void planRound(const OrderedLines& lines, const std::vector<std::size_t>& chunks, std::size_t first,
-               std::size_t indent, Round& round) {
+               std::size_t indent, std::size_t batches, Round& round) {
   round.windows.clear();
   round.batchBytes.clear();
   std::size_t offset = 0;
   std::size_t next = first;
-  while (next < lines.size() && round.batchBytes.size() < BatchesPerRound) {
+  while (next < lines.size() && round.batchBytes.size() < batches) {
     BatchEnd end = planBatch(lines, chunks, next, offset, indent, round.windows);
     round.batchBytes.push_back(end.bytes);
     offset += end.bytes;
@@ -154,11 +154,11 @@ char* appendLineSpilling(char* at, const char* limit, std::string_view indent,
   return at + 2;
 }
 
-// The buffer of a round: room for BatchesPerRound batches, or for all the
+// The buffer of a round: room for `batches` batches, or for all the
 // listing's `totalBytes` when that is less, and for the last move's spill.
-std::size_t roundBufferBytes(std::size_t totalBytes, std::size_t indent) {
+std::size_t roundBufferBytes(std::size_t totalBytes, std::size_t indent, std::size_t batches) {
   std::size_t batchRoom = BatchBytes + indent + MaxPieceBytes + 2;
-  return std::min(totalBytes, BatchesPerRound * batchRoom) + SpillBytes;
+  return std::min(totalBytes, batches * batchRoom) + SpillBytes;
 }
 
 // Fills one window: the lines [first, end) from `at` on, spilling no
@@ -210,12 +210,14 @@ int writeBatches(std::string_view text, const OrderedLines& lines, const Setting
                  const std::function<bool()>* textUnchanged) {
   std::string_view indent = indentOf(settings);
   std::vector<std::size_t> chunks = measureChunks(lines, indent.size(), budget);
+  std::size_t totalBytes = std::accumulate(chunks.begin(), chunks.end(), std::size_t{0});
+  // A fixed budget takes the parallel way however little work there is.
+  std::size_t batches = budget.sizedToWork() ? batchesPerRound(totalBytes) : MaxBatchesPerRound;
   RawVector<char> buffer;
-  buffer.resize(roundBufferBytes(std::accumulate(chunks.begin(), chunks.end(), std::size_t{0}),
-                                 indent.size()));
+  buffer.resize(roundBufferBytes(totalBytes, indent.size(), batches));
   Round round;
   for (std::size_t next = 0; next < lines.size() && !out.failed(); next = round.nextLine()) {
-    planRound(lines, chunks, next, indent.size(), round);
+    planRound(lines, chunks, next, indent.size(), batches, round);
     assembleRound(text, lines, indent, round, buffer.data(), budget);
     if (int error = writeRound(round, buffer.data(), out, textUnchanged); error != 0) return error;
   }

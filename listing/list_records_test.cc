@@ -174,16 +174,17 @@ class FailingFromSink : public ByteSink {
   int failingCall_;
 };
 
-// Batches are assembled several at a time; a write that fails, in the first
-// such group or a later one, at its start or after it, is the last one made:
-// the batches before it are written whole, nothing after it. A viewed text
-// is asked about before every write made, and no more.
+// Batches are assembled several at a time (on a fixed budget, the most a
+// round takes); a write that fails, in the first round or a later one, at
+// its start or after it, is the last one made: the batches before it are
+// written whole, nothing after it. A viewed text is asked about before every
+// write made, and no more.
 TEST(WriteLines, AFailedWriteAmongBatchesAssembledTogetherIsTheLast) {
   const LineSet set = lineSet(300'000);
   const std::vector<std::string> batches = batchesOf(set);
-  ASSERT_GT(batches.size(), 2 * BatchesPerRound);
-  const int lastInFirstGroup = static_cast<int>(BatchesPerRound);
-  const int calls[] = {2, lastInFirstGroup, lastInFirstGroup + 1, lastInFirstGroup + 2,
+  ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
+  const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
+  const int calls[] = {2, lastInFirstRound, lastInFirstRound + 1, lastInFirstRound + 2,
                        static_cast<int>(batches.size())};
   for (std::size_t threads = 1; threads <= 8; ++threads) {
     for (int failing : calls) {
@@ -212,17 +213,17 @@ TEST(WriteLines, AFailedWriteAmongBatchesAssembledTogetherIsTheLast) {
 }
 
 // A viewed text is asked before every batch whether it is unchanged;
-// the first no, whichever batch of a group assembled together it comes
+// the first no, whichever batch of a round assembled together it comes
 // before, ends the listing with EIO before that batch. Without one, the
 // whole listing is written.
 TEST(WriteCheckedLines, EndsBeforeTheBatchAtWhoseAskTheTextChanged) {
   const LineSet set = lineSet(300'000);
   const std::vector<std::string> batches = batchesOf(set);
-  ASSERT_GT(batches.size(), 2 * BatchesPerRound);
+  ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
   const int never = static_cast<int>(batches.size()) + 1;
-  const int lastInFirstGroup = static_cast<int>(BatchesPerRound);
+  const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
   const int noAt[] = {
-      1, 2, lastInFirstGroup + 1, lastInFirstGroup + 2, static_cast<int>(batches.size()), never};
+      1, 2, lastInFirstRound + 1, lastInFirstRound + 2, static_cast<int>(batches.size()), never};
   for (std::size_t threads = 1; threads <= 8; ++threads) {
     for (int no : noAt) {
       SCOPED_TRACE(std::to_string(threads) + " threads, no at ask " + std::to_string(no));

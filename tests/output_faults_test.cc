@@ -102,11 +102,10 @@ TEST(OutputFaults, AFullFileSystemEndsWithTheSystemTextAndKeepsOnlyAPrefix) {
   EXPECT_TRUE(lines.out.starts_with(written)) << "written bytes are not the start of the output";
 }
 
-// Big output goes out in batches of whole lines, several assembled at once:
-// a file system that fills during the second batch, or during the first of
-// the second group assembled together, keeps every batch before it whole and
-// the start of that batch, and the run ends as with a full device, on any
-// number of threads.
+// Big output goes out in batches of whole lines: a file system that fills
+// during the second batch, or during the fifth, keeps every batch before it
+// whole and the start of that batch, and the run ends as with a full device,
+// on any number of threads.
 TEST(OutputFaults, AFileSystemFullAfterSomeBatchesKeepsThemAndEndsWithStatus2) {
   const NumberedLines lines = numberedLines(2'000'000, true);    // 20,000,000 bytes of output
   constexpr std::size_t BatchBytes = std::size_t{419'431} * 10;  // the lines that reach 4 MiB
