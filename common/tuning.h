@@ -206,6 +206,19 @@ constexpr std::size_t batchBytes(std::size_t threads) {
   return threads == 1 ? WindowBytes : BatchBytes;
 }
 
+// Batches are assembled several at a time, a round of them in one parallel
+// job, and then written in order: a job wakes the threads and waits for its
+// slowest window, which on many threads costs about as much as assembling a
+// batch. But each batch of room more is fresh memory, dear at its first
+// touch, so a listing of `bytes` takes one batch a round for every 16 batches
+// it has, up to MaxBatchesPerRound: only a listing with many rounds to save
+// pays for the room. One thread has no job to save: a batch a round.
+inline constexpr std::size_t MaxBatchesPerRound = 4;
+constexpr std::size_t batchesPerRound(std::size_t bytes, std::size_t threads) {
+  if (threads == 1) return 1;
+  return std::clamp<std::size_t>(bytes / (16 * BatchBytes), 1, MaxBatchesPerRound);
+}
+
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
 // a batch steps over whole chunks instead of reading every line's length.
 inline constexpr std::size_t ChunkLines = 256;
@@ -216,7 +229,7 @@ inline constexpr std::size_t SpillBytes = 64;
 
 // How many lines ahead a listing asks for a line's text: far enough that it
 // has arrived when the line is copied, near enough that it is still cached.
-inline constexpr std::size_t PrefetchDistance = 16;
+inline constexpr std::size_t PrefetchDistance = 32;
 
 // The buffer of an output stream: one write call's worth for the listing,
 // and a line's worth for a stream that writes what it is given at once

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tuning.h"
 #include "listing/byte_sink.h"
 
 namespace vemra32 {
@@ -150,6 +151,111 @@ TEST(WriteLines, StopsAtTheFirstFailedWrite) {
     writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::forThisProcess(), out);
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.calls, 1);
+  }
+}
+
+// The listing of `set` on `threads` threads cut into its batches: each ends
+// with the first line that brings it to 4 MiB, 256 KiB on one thread (or with
+// the last line).
+std::vector<std::string> batchesOf(const LineSet& set, std::size_t threads) {
+  const std::size_t batchBytes = threads == 1 ? std::size_t{1} << 18 : std::size_t{1} << 22;
+  std::vector<std::string> batches{""};
+  for (LineRef line : set.order) {
+    if (batches.back().size() >= batchBytes) batches.emplace_back();
+    batches.back().append(line.in(set.text)).append("\r\n");
+  }
+  return batches;
+}
+
+std::string joined(const std::vector<std::string>& batches, std::size_t count) {
+  std::string bytes;
+  for (std::size_t b = 0; b < count; ++b) bytes += batches[b];
+  return bytes;
+}
+
+// Keeps what it is given until its `failingCall`-th write, which fails with
+// ENOSPC, as every later one would.
+class FailingFromSink : public ByteSink {
+ public:
+  explicit FailingFromSink(int failingCall) : failingCall_(failingCall) {}
+  int write(const char* data, std::size_t size) override {
+    if (++calls >= failingCall_) return ENOSPC;
+    bytes.append(data, size);
+    return 0;
+  }
+  int calls = 0;
+  std::string bytes;
+
+ private:
+  int failingCall_;
+};
+
+// Batches are assembled several at a time (on a fixed budget, the most a
+// round takes); a write that fails, in the first round or a later one, at
+// its start or after it, is the last one made: the batches before it are
+// written whole, nothing after it. A viewed text is asked about before every
+// write made, and no more.
+TEST(WriteLines, AFailedWriteAmongBatchesAssembledTogetherIsTheLast) {
+  const LineSet set = lineSet(300'000);
+  for (std::size_t threads = 1; threads <= 8; ++threads) {
+    const std::vector<std::string> batches = batchesOf(set, threads);
+    ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
+    const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
+    const int calls[] = {2, lastInFirstRound, lastInFirstRound + 1, lastInFirstRound + 2,
+                         static_cast<int>(batches.size())};
+    for (int failing : calls) {
+      for (bool viewed : {false, true}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, write " + std::to_string(failing) +
+                     " fails, viewed " + std::to_string(viewed));
+        FailingFromSink sink(failing);
+        OutputStream out(sink, Buffering::Line);
+        int asks = 0;
+        std::function<bool()> textUnchanged = [&] { return ++asks != 0; };
+        if (viewed) {
+          EXPECT_EQ(writeCheckedLines(set.text, OrderedLines(set.order), {},
+                                      ThreadBudget::fixed(threads), out, textUnchanged),
+                    0);
+        } else {
+          writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::fixed(threads), out);
+        }
+        EXPECT_EQ(out.error(), ENOSPC);
+        EXPECT_EQ(sink.calls, failing);
+        EXPECT_EQ(asks, viewed ? failing : 0);
+        EXPECT_TRUE(sink.bytes == joined(batches, failing - 1))
+            << "wrote " << sink.bytes.size() << " bytes";
+      }
+    }
+  }
+}
+
+// A viewed text is asked before every batch whether it is unchanged;
+// the first no, whichever batch of a round assembled together it comes
+// before, ends the listing with EIO before that batch. Without one, the
+// whole listing is written.
+TEST(WriteCheckedLines, EndsBeforeTheBatchAtWhoseAskTheTextChanged) {
+  const LineSet set = lineSet(300'000);
+  for (std::size_t threads = 1; threads <= 8; ++threads) {
+    const std::vector<std::string> batches = batchesOf(set, threads);
+    ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
+    const int never = static_cast<int>(batches.size()) + 1;
+    const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
+    const int noAt[] = {
+        1, 2, lastInFirstRound + 1, lastInFirstRound + 2, static_cast<int>(batches.size()), never};
+    for (int no : noAt) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, no at ask " + std::to_string(no));
+      std::string bytes;
+      StringSink sink(&bytes);
+      OutputStream out(sink, Buffering::Full);
+      int asks = 0;
+      std::function<bool()> textUnchanged = [&] { return ++asks != no; };
+      int result = writeCheckedLines(set.text, OrderedLines(set.order), {},
+                                     ThreadBudget::fixed(threads), out, textUnchanged);
+      ASSERT_TRUE(out.flush());
+      const int written = std::min(no - 1, static_cast<int>(batches.size()));
+      EXPECT_EQ(result, no == never ? 0 : EIO);
+      EXPECT_EQ(asks, no == never ? written : no);
+      EXPECT_TRUE(bytes == joined(batches, written)) << "wrote " << bytes.size() << " bytes";
+    }
   }
 }
 
