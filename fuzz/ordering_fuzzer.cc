@@ -3,7 +3,9 @@
 // spaces; the rest is the input. Without a line feed everything is input and
 // there are no options. The fast ordering must write exactly what the
 // reference record tree writes, and the listing must be a permutation of the
-// accepted records.
+// accepted records. The program's steps run on 1 to 8 threads, as many as
+// the input's size gives, each taking its parallel way whatever the input's
+// size (the listing its assembled batches).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DecodedInput decoded = decodeSerially(std::string(input));
   std::string reference = listByTree(decoded, settings);
-  std::string fast = listFast(std::string(input), settings);
+  ThreadBudget budget = ThreadBudget::fixed(1 + size % 8);
+  std::string fast = listFast(std::string(input), settings, budget);
   if (fast != reference) fail("the fast ordering differs from the record tree", settings);
   if (std::string problem = checkPermutation(reference, decoded, settings); !problem.empty()) {
     fail(problem, settings);

@@ -14,9 +14,10 @@
 
 namespace vemra32 {
 
-// Writes `lines`, which name bytes of `text`, in their order. Big listings
-// are assembled in batches on the threads `budget` allows; the first failed
-// write ends the listing (the stream keeps its error).
+// Writes `lines`, which name bytes of `text`, in their order. Big listings,
+// and all on a fixed budget, are assembled in batches on the threads
+// `budget` allows; the first failed write ends the listing (the stream keeps
+// its error).
 void writeLines(std::string_view text, const OrderedLines& lines, const Settings& settings,
                 ThreadBudget budget, OutputStream& out);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tuning.h"
 #include "listing/byte_sink.h"
 
 namespace vemra32 {
@@ -36,22 +37,25 @@ LineSet lineSet(std::size_t count) {
 }
 
 TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
-  // Small inputs are written line by line, large ones in assembled batches.
+  // Small inputs are written line by line, large ones in assembled batches,
+  // which one thread makes smaller than several do.
   for (std::size_t count : {std::size_t{0}, std::size_t{10}, std::size_t{200'000}}) {
     const LineSet set = lineSet(count);
-    for (std::int32_t virus : {0, 1}) {
-      SCOPED_TRACE(std::to_string(count) + " lines, virus list " + std::to_string(virus));
-      std::string expected;
-      for (LineRef line : set.order) {
-        expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+    for (ThreadBudget budget : {ThreadBudget::fixed(1), ThreadBudget::forThisProcess()}) {
+      for (std::int32_t virus : {0, 1}) {
+        SCOPED_TRACE(std::to_string(count) + " lines, " + std::to_string(budget.threads()) +
+                     " threads, virus list " + std::to_string(virus));
+        std::string expected;
+        for (LineRef line : set.order) {
+          expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+        }
+        std::string bytes;
+        StringSink sink(&bytes);
+        OutputStream out(sink, Buffering::Full);
+        writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, budget, out);
+        ASSERT_TRUE(out.flush());
+        EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
       }
-      std::string bytes;
-      StringSink sink(&bytes);
-      OutputStream out(sink, Buffering::Full);
-      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
-                 ThreadBudget::forThisProcess(), out);
-      ASSERT_TRUE(out.flush());
-      EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
     }
   }
 }
@@ -96,23 +100,35 @@ class RecordingSink : public ByteSink {
 };
 
 // A big listing goes out in one write per batch, and a batch ends with the
-// first line that brings it to 4 MiB (or with the last line).
-TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingFourMiB) {
-  constexpr std::size_t BatchBytes = std::size_t{1} << 22;
+// first line that brings it to its size (or with the last line): 4 MiB where
+// several threads assemble it, 256 KiB where one thread assembles and writes
+// it.
+TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingTheBatchSize) {
+  struct Case {
+    ThreadBudget budget;
+    std::size_t batchBytes;
+  };
+  const Case cases[] = {
+      {ThreadBudget::fixed(1), std::size_t{1} << 18},
+      {ThreadBudget::fixed(2), std::size_t{1} << 22},
+      {ThreadBudget::fixed(8), std::size_t{1} << 22},
+  };
   const LineSet set = lineSet(200'000);
-  for (std::int32_t virus : {0, 1}) {
-    SCOPED_TRACE("virus list " + std::to_string(virus));
-    std::vector<std::size_t> expected{0};
-    for (LineRef line : set.order) {
-      if (expected.back() >= BatchBytes) expected.push_back(0);
-      expected.back() += (virus ? 2 : 0) + line.length() + 2;
+  for (const Case& c : cases) {
+    for (std::int32_t virus : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.budget.threads()) + " threads, virus list " +
+                   std::to_string(virus));
+      std::vector<std::size_t> expected{0};
+      for (LineRef line : set.order) {
+        if (expected.back() >= c.batchBytes) expected.push_back(0);
+        expected.back() += (virus ? 2 : 0) + line.length() + 2;
+      }
+      RecordingSink sink;
+      OutputStream out(sink, Buffering::Full);
+      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, c.budget, out);
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(sink.sizes, expected);
     }
-    RecordingSink sink;
-    OutputStream out(sink, Buffering::None);
-    writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
-               ThreadBudget::forThisProcess(), out);
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(sink.sizes, expected);
   }
 }
 
@@ -135,6 +151,111 @@ TEST(WriteLines, StopsAtTheFirstFailedWrite) {
     writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::forThisProcess(), out);
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.calls, 1);
+  }
+}
+
+// The listing of `set` on `threads` threads cut into its batches: each ends
+// with the first line that brings it to 4 MiB, 256 KiB on one thread (or with
+// the last line).
+std::vector<std::string> batchesOf(const LineSet& set, std::size_t threads) {
+  const std::size_t batchBytes = threads == 1 ? std::size_t{1} << 18 : std::size_t{1} << 22;
+  std::vector<std::string> batches{""};
+  for (LineRef line : set.order) {
+    if (batches.back().size() >= batchBytes) batches.emplace_back();
+    batches.back().append(line.in(set.text)).append("\r\n");
+  }
+  return batches;
+}
+
+std::string joined(const std::vector<std::string>& batches, std::size_t count) {
+  std::string bytes;
+  for (std::size_t b = 0; b < count; ++b) bytes += batches[b];
+  return bytes;
+}
+
+// Keeps what it is given until its `failingCall`-th write, which fails with
+// ENOSPC, as every later one would.
+class FailingFromSink : public ByteSink {
+ public:
+  explicit FailingFromSink(int failingCall) : failingCall_(failingCall) {}
+  int write(const char* data, std::size_t size) override {
+    if (++calls >= failingCall_) return ENOSPC;
+    bytes.append(data, size);
+    return 0;
+  }
+  int calls = 0;
+  std::string bytes;
+
+ private:
+  int failingCall_;
+};
+
+// Batches are assembled several at a time (on a fixed budget, the most a
+// round takes); a write that fails, in the first round or a later one, at
+// its start or after it, is the last one made: the batches before it are
+// written whole, nothing after it. A viewed text is asked about before every
+// write made, and no more.
+TEST(WriteLines, AFailedWriteAmongBatchesAssembledTogetherIsTheLast) {
+  const LineSet set = lineSet(300'000);
+  for (std::size_t threads = 1; threads <= 8; ++threads) {
+    const std::vector<std::string> batches = batchesOf(set, threads);
+    ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
+    const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
+    const int calls[] = {2, lastInFirstRound, lastInFirstRound + 1, lastInFirstRound + 2,
+                         static_cast<int>(batches.size())};
+    for (int failing : calls) {
+      for (bool viewed : {false, true}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, write " + std::to_string(failing) +
+                     " fails, viewed " + std::to_string(viewed));
+        FailingFromSink sink(failing);
+        OutputStream out(sink, Buffering::Line);
+        int asks = 0;
+        std::function<bool()> textUnchanged = [&] { return ++asks != 0; };
+        if (viewed) {
+          EXPECT_EQ(writeCheckedLines(set.text, OrderedLines(set.order), {},
+                                      ThreadBudget::fixed(threads), out, textUnchanged),
+                    0);
+        } else {
+          writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::fixed(threads), out);
+        }
+        EXPECT_EQ(out.error(), ENOSPC);
+        EXPECT_EQ(sink.calls, failing);
+        EXPECT_EQ(asks, viewed ? failing : 0);
+        EXPECT_TRUE(sink.bytes == joined(batches, failing - 1))
+            << "wrote " << sink.bytes.size() << " bytes";
+      }
+    }
+  }
+}
+
+// A viewed text is asked before every batch whether it is unchanged;
+// the first no, whichever batch of a round assembled together it comes
+// before, ends the listing with EIO before that batch. Without one, the
+// whole listing is written.
+TEST(WriteCheckedLines, EndsBeforeTheBatchAtWhoseAskTheTextChanged) {
+  const LineSet set = lineSet(300'000);
+  for (std::size_t threads = 1; threads <= 8; ++threads) {
+    const std::vector<std::string> batches = batchesOf(set, threads);
+    ASSERT_GT(batches.size(), 2 * MaxBatchesPerRound);
+    const int never = static_cast<int>(batches.size()) + 1;
+    const int lastInFirstRound = static_cast<int>(MaxBatchesPerRound);
+    const int noAt[] = {
+        1, 2, lastInFirstRound + 1, lastInFirstRound + 2, static_cast<int>(batches.size()), never};
+    for (int no : noAt) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, no at ask " + std::to_string(no));
+      std::string bytes;
+      StringSink sink(&bytes);
+      OutputStream out(sink, Buffering::Full);
+      int asks = 0;
+      std::function<bool()> textUnchanged = [&] { return ++asks != no; };
+      int result = writeCheckedLines(set.text, OrderedLines(set.order), {},
+                                     ThreadBudget::fixed(threads), out, textUnchanged);
+      ASSERT_TRUE(out.flush());
+      const int written = std::min(no - 1, static_cast<int>(batches.size()));
+      EXPECT_EQ(result, no == never ? 0 : EIO);
+      EXPECT_EQ(asks, no == never ? written : no);
+      EXPECT_TRUE(bytes == joined(batches, written)) << "wrote " << bytes.size() << " bytes";
+    }
   }
 }
 

@@ -36,6 +36,9 @@ class ThreadBudget {
   }
 
   std::size_t threads() const { return threads_; }
+  // False for a fixed budget: a step then takes its parallel way however
+  // little work it has.
+  bool sizedToWork() const { return sizedToWork_; }
 
   // This budget cut down to work over `bytes` of text in `records` records
   // (0 when not known yet): one thread per WorkPerThread units of work.

@@ -23,6 +23,10 @@ TEST(ThreadBudgetTest, AtLeastOneThreadAndOneMorePerTwelveMebibytesOfWork) {
   EXPECT_EQ(ThreadBudget(15).forText(0).threads(), 1u);
   EXPECT_EQ(ThreadBudget(0).threads(), 1u);
   EXPECT_EQ(ThreadBudget::fixed(5).forWork(0, 0).threads(), 5u);
+  // A fixed budget stays fixed when narrowed; the others say they are sized.
+  EXPECT_FALSE(ThreadBudget::fixed(5).forText(0).sizedToWork());
+  EXPECT_TRUE(ThreadBudget(5).forText(0).sizedToWork());
+  EXPECT_TRUE(ThreadBudget::forThisProcess().sizedToWork());
   EXPECT_GE(ThreadBudget::forThisProcess().threads(), 1u);
 }
 

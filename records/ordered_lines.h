@@ -41,6 +41,33 @@ class OrderedLines {
     discard(budget, lines_.data(), lines_.size() * sizeof(LineRef));
   }
 
+  // The questions of skipped() and operator[], asked of a copy of the
+  // storage's pointers: a loop that stores bytes through a char pointer
+  // keeps these in registers, where it would read an OrderedLines' members
+  // again at every step (such a store might have changed them).
+  class Steps {
+   public:
+    bool skipped(std::size_t step) const {
+      return skipped_ != nullptr && (skipped_[step / 64] >> (step % 64) & 1) != 0;
+    }
+    LineRef operator[](std::size_t step) const {
+      return entries_ != nullptr ? entries_[step].line() : lines_[step];
+    }
+
+   private:
+    friend class OrderedLines;
+    const SortEntry* entries_ = nullptr;  // or null, and the lines are in lines_
+    const LineRef* lines_ = nullptr;
+    const std::uint64_t* skipped_ = nullptr;  // null when none is skipped
+  };
+  Steps steps() const {
+    Steps steps;
+    if (fromEntries_) steps.entries_ = entries_.data();
+    steps.lines_ = lines_.data();
+    if (!skipped_.empty()) steps.skipped_ = skipped_.data();
+    return steps;
+  }
+
   // Steps, skipped ones included.
   std::size_t size() const { return steps_; }
   // True when nothing is written at `step`; step < size().

@@ -102,5 +102,35 @@ TEST(OutputFaults, AFullFileSystemEndsWithTheSystemTextAndKeepsOnlyAPrefix) {
   EXPECT_TRUE(lines.out.starts_with(written)) << "written bytes are not the start of the output";
 }
 
+// Big output goes out in batches of whole lines: a file system that fills
+// during the second batch, or during the fifth, keeps every batch before it
+// whole and the start of that batch, and the run ends as with a full device,
+// on any number of threads.
+TEST(OutputFaults, AFileSystemFullAfterSomeBatchesKeepsThemAndEndsWithStatus2) {
+  const NumberedLines lines = numberedLines(2'000'000, true);    // 20,000,000 bytes of output
+  constexpr std::size_t BatchBytes = std::size_t{419'431} * 10;  // the lines that reach 4 MiB
+  for (std::size_t room : {std::size_t{6} << 20, std::size_t{18} << 20}) {
+    for (int cpus = 1; cpus <= 8; ++cpus) {
+      SCOPED_TRACE(std::to_string(room) + " bytes of room, " + std::to_string(cpus) + " CPUs");
+      TempDir dir;
+      std::string reason;
+      std::string mount = dir.mountTmpfs("small", room, reason);
+      if (mount.empty()) GTEST_SKIP() << "no small file system to fill: " << reason;
+      RunOptions options;
+      options.input = Input::bytes(lines.input);
+      options.output = Output::toPath(mount + "/sorted.txt");
+      options.cpus = cpus;
+      ProcessResult result = runVemra(options);
+      EXPECT_EQ(visible(result.err), visible(libraryError("ENOSPC")));
+      expectEnd(result, 2);
+      std::string written = TempDir::read(mount + "/sorted.txt");
+      EXPECT_LE(written.size(), room);
+      EXPECT_GE(written.size(), room / BatchBytes * BatchBytes);
+      EXPECT_TRUE(lines.out.starts_with(written))
+          << "written bytes are not the start of the output";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vemra32::e2e

@@ -21,23 +21,28 @@ using examples::SortExamples;
 
 enum class Level { Tree, Fast };
 
-std::string listed(Level level, const SortCase& c) {
+// The listing of `c` by the tree, or by the program's steps on `threads`
+// threads for every step, its assembled batches included.
+std::string listed(Level level, const SortCase& c, std::size_t threads) {
   std::vector<std::string_view> arguments(c.arguments.begin(), c.arguments.end());
   Command command = parseOptions(arguments);
   EXPECT_EQ(command.action, Command::Action::Sort);
   EXPECT_FALSE(command.inputFile);
   return level == Level::Tree ? listByTree(decodeSerially(c.input), command.settings)
-                              : listFast(c.input, command.settings);
+                              : listFast(c.input, command.settings, ThreadBudget::fixed(threads));
 }
 
 class SortingExamples : public testing::TestWithParam<std::tuple<Level, SortExamples>> {};
 
 TEST_P(SortingExamples, WriteTheExpectedListing) {
   const auto& [level, examples] = GetParam();
-  for (const SortCase& c : examples.cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments) + " input " + testing::PrintToString(c.input));
-    std::string bytes = listed(level, c);
-    EXPECT_TRUE(bytes == c.out) << "listed " << testing::PrintToString(bytes);
+  for (std::size_t threads = 1; threads <= (level == Level::Tree ? 1 : 8); ++threads) {
+    for (const SortCase& c : examples.cases) {
+      SCOPED_TRACE(testing::PrintToString(c.arguments) + " input " +
+                   testing::PrintToString(c.input) + " on " + std::to_string(threads) + " threads");
+      std::string bytes = listed(level, c, threads);
+      EXPECT_TRUE(bytes == c.out) << "listed " << testing::PrintToString(bytes);
+    }
   }
 }
 
