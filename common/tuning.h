@@ -190,6 +190,12 @@ constexpr std::size_t mergeSortPieces(std::size_t count, std::size_t threads) {
 // flag costs nothing, often enough that a broken order stops it at once.
 inline constexpr std::size_t OrderCheckStride = 4096;
 
+// The '-p' search for the earliest tree record keeps one node per this many
+// sorted positions and scans the positions of a part-covered block: the
+// search stays a few dozen steps, and its nodes take a small part of the
+// memory the entries take.
+inline constexpr std::size_t EarliestBlockPositions = 32;
+
 // ---------------------------------------------------------------- listing
 
 // Output is assembled in batches of about BatchBytes, each cut into windows

@@ -25,17 +25,10 @@ std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settin
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
   const ThreadBudget decodeBudget = budget.forText(size);
-  if (sortsByEntries(settings)) {
-    DecodedEntries decoded = decodeEntries(data, size, decodeBudget, settings);
-    if (decoded.torn) return std::nullopt;
-    const ThreadBudget sortBudget = budget.forWork(size, decoded.records.entries.size());
-    return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget),
-                   sortBudget};
-  }
-  DecodedLines decoded = decodeLines(data, size, decodeBudget);
+  DecodedEntries decoded = decodeEntries(data, size, decodeBudget, settings);
   if (decoded.torn) return std::nullopt;
-  const ThreadBudget sortBudget = budget.forWork(size, decoded.lines.size());
-  return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};
+  const ThreadBudget sortBudget = budget.forWork(size, decoded.records.entries.size());
+  return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget), sortBudget};
 }
 
 void discardAll(Ordered& ordered, char* data, std::size_t size) {

@@ -2,8 +2,8 @@
 // first line (up to the first line feed) holds the arguments, separated by
 // spaces; the rest is the input. Without a line feed everything is input and
 // there are no options. The fast ordering must write exactly what the
-// reference record tree writes, and the listing must be a permutation of the
-// accepted records.
+// reference record tree writes, on one to eight threads, and the listing must
+// be a permutation of the accepted records.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front/options.h"
+#include "platform/thread_budget.h"
 #include "tests/reference/ordering_oracle.h"
 
 namespace {
@@ -50,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DecodedInput decoded = decodeSerially(std::string(input));
   std::string reference = listByTree(decoded, settings);
-  std::string fast = listFast(std::string(input), settings);
+  // One to eight threads, by the input's size, so that every thread count
+  // meets every kind of input; the listing must not depend on it.
+  const std::size_t threads = 1 + size % 8;
+  std::string fast = listFast(std::string(input), settings, ThreadBudget::fixed(threads));
   if (fast != reference) fail("the fast ordering differs from the record tree", settings);
   if (std::string problem = checkPermutation(reference, decoded, settings); !problem.empty()) {
     fail(problem, settings);

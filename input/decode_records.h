@@ -3,7 +3,8 @@
 // a line feed, where decoding starts afresh, so every piece decodes alone.
 //
 // There are two decoders: LineDecoder makes the records' lines, EntryDecoder
-// their sort entries, made while each record's bytes are at hand. Each reads
+// their sort entries, made while each record's bytes are at hand (the
+// program sorts by entries in every order; the lines serve the tests). Each reads
 // the text twice: once when it is made, to drop the carriage returns and count
 // the records, and once in decode(), to make the records into memory for
 // exactly as many. The text may change in between where it is a view of a
@@ -77,7 +78,6 @@ class LineDecoder {
 class EntryDecoder {
  public:
   // The first pass.
-  // REQUIRES: sortsByEntries(settings).
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
   // The second pass.
   DecodedEntries decode() const;
@@ -92,7 +92,6 @@ class EntryDecoder {
 inline DecodedLines decodeLines(char* data, std::size_t size, ThreadBudget budget) {
   return LineDecoder(data, size, budget).decode();
 }
-// REQUIRES: sortsByEntries(settings).
 inline DecodedEntries decodeEntries(char* data, std::size_t size, ThreadBudget budget,
                                     const Settings& settings) {
   return EntryDecoder(data, size, budget, settings).decode();

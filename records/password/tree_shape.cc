@@ -25,8 +25,8 @@ struct KeyRun {
 // Calls visit(run) for every run of equal keys that begins within
 // [begin, end) of `sorted`.
 template <class Visit>
-void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
-                   std::size_t begin, std::size_t end, Visit visit) {
+void forEachKeyRun(const RawVector<SortEntry>& sorted, const PasswordKeys& keys, std::size_t begin,
+                   std::size_t end, Visit visit) {
   const std::size_t count = sorted.size();
   auto cutBefore = [&](std::size_t at) -> std::int64_t {
     if (at == 0 || at == count) return -1;
@@ -48,15 +48,16 @@ void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& k
 // A run whose records all match their own key only gets its first record as
 // the tree record and the others behind it; any other run is left to the
 // walk.
-void placeKeyRuns(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+void placeKeyRuns(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                   RawVector<Placement>& placements, ThreadBudget budget) {
   parallelRanges(budget, sorted.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
       auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
       auto last = sorted.begin() + static_cast<std::ptrdiff_t>(run.end);
-      bool ownKeyOnly = std::all_of(first, last, [&](const PasswordEntry& entry) {
-        return entry.cutLength > run.neighbourCut;
-      });
+      bool ownKeyOnly =
+          run.neighbourCut < 0 || std::all_of(first, last, [&](const SortEntry& entry) {
+            return keys.cutExceeds(entry, static_cast<std::uint32_t>(run.neighbourCut));
+          });
       auto placed = placements.begin() + static_cast<std::ptrdiff_t>(run.begin);
       auto placedEnd = placements.begin() + static_cast<std::ptrdiff_t>(run.end);
       if (ownKeyOnly) {
@@ -101,7 +102,6 @@ std::size_t gallopDown(std::size_t at, Fits fits) {
 // A record left to the walk: where it stands, and the positions
 // [first, end) whose keys agree with its own when cut to its cut length.
 struct WalkedRecord {
-  InputPosition input;
   SortedPosition at;
   SortedPosition first;
   SortedPosition end;
@@ -111,26 +111,28 @@ struct WalkedRecord {
 // the positions, if any. Records of one cut length whose keys agree when cut
 // to it share their positions, so that only the first of them is searched
 // for (in password files: all records with the same one-byte field).
-WalkedRecord walkedRecordAt(std::size_t at, const RawVector<PasswordEntry>& sorted,
-                            const PasswordKeys& keys, const WalkedRecord* previous) {
-  const PasswordEntry& record = sorted[at];
+// `previous` and `previousCut` may name the record and its cut length
+// instead; returns the record's cut length too.
+WalkedRecord walkedRecordAt(std::size_t at, const RawVector<SortEntry>& sorted,
+                            const PasswordKeys& keys, const WalkedRecord* previous,
+                            std::uint32_t& cut) {
+  const SortEntry& record = sorted[at];
   auto position = [](std::size_t value) {
     return SortedPosition{static_cast<std::uint32_t>(value)};
   };
-  if (previous != nullptr) {
-    const PasswordEntry& last = sorted[previous->at.value];
-    if (last.cutLength == record.cutLength && keys.agreeOnCut(record, last)) {
-      return {record.input, position(at), previous->first, previous->end};
-    }
+  const std::uint32_t previousCut = cut;
+  cut = keys.cutLength(record);
+  if (previous != nullptr && previousCut == cut &&
+      keys.agreeOnCut(record, cut, sorted[previous->at.value])) {
+    return {position(at), previous->first, previous->end};
   }
-  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, sorted[other]); };
-  return {record.input, position(at), position(gallopDown(at, agrees)),
+  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, cut, sorted[other]); };
+  return {position(at), position(gallopDown(at, agrees)),
           position(gallopUp(at, sorted.size(), agrees))};
 }
 
 // The records placed ToWalk, in sorted order.
-RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
-                                      const PasswordKeys& keys,
+RawVector<WalkedRecord> collectWalked(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                                       const RawVector<Placement>& placements, ThreadBudget budget) {
   std::size_t count = sorted.size();
   EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
@@ -144,9 +146,10 @@ RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
       },
       [&](std::size_t part, WalkedRecord* out) {
         const WalkedRecord* previous = nullptr;
+        std::uint32_t cut = 0;
         for (std::size_t at = split.begin(part); at < split.end(part); ++at) {
           if (!isWalked(at)) continue;
-          *out = walkedRecordAt(at, sorted, keys, previous);
+          *out = walkedRecordAt(at, sorted, keys, previous, cut);
           previous = out++;
         }
       });
@@ -155,36 +158,39 @@ RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
 // Places the walked records in input order: each joins the chain of the
 // earliest tree record among the positions its key agrees with, or becomes
 // a tree record itself.
-void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<PasswordEntry>& sorted,
+void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry>& sorted,
                       TreeShape& shape, ThreadBudget budget) {
-  parallelSort(budget, walked.begin(), walked.end(),
-               [](const WalkedRecord& a, const WalkedRecord& b) { return a.input < b.input; });
+  auto inputAt = [&](SortedPosition at) { return inputOf(sorted[at.value]); };
+  parallelSort(
+      budget, walked.begin(), walked.end(),
+      [&](const WalkedRecord& a, const WalkedRecord& b) { return inputAt(a.at) < inputAt(b.at); });
   auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
     if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
-    return sorted[at.value].input;
+    return inputAt(at);
   };
   EarliestTreeRecord earliest(sorted.size(), treeRecordAt, budget);
   shape.links.reserve(walked.size());
   for (const WalkedRecord& record : walked) {
     std::optional<TreeRecordAt> found = earliest.earliestIn(record.first, record.end);
-    if (found && found->input < record.input) {
+    InputPosition input = inputAt(record.at);
+    if (found && found->input < input) {
       shape.placements[record.at.value] = Placement::Linked;
-      shape.links.push_back({found->at, record.input});
+      shape.links.push_back({found->at, record.at});
     } else {
       shape.placements[record.at.value] = Placement::TreeRecord;
-      earliest.add({record.input, record.at});
+      earliest.add({input, record.at});
     }
   }
   parallelSort(budget, shape.links.begin(), shape.links.end(),
-               [](const ChainLink& a, const ChainLink& b) {
+               [&](const ChainLink& a, const ChainLink& b) {
                  if (a.treeRecord != b.treeRecord) return a.treeRecord < b.treeRecord;
-                 return a.member < b.member;
+                 return inputAt(a.member) < inputAt(b.member);
                });
 }
 
 }  // namespace
 
-TreeShape shapeTree(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+TreeShape shapeTree(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                     ThreadBudget budget) {
   TreeShape shape;
   shape.placements.resize(sorted.size());

@@ -10,7 +10,8 @@
 
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
-#include "records/password/password_entry.h"
+#include "records/password/password_keys.h"
+#include "records/sort_entry.h"
 
 namespace vemra32 {
 
@@ -27,10 +28,11 @@ enum class Placement : std::uint8_t {
   ToWalk,
 };
 
-// A record chained behind the tree record at a sorted position.
+// A record, at sorted position `member`, chained behind the tree record at
+// sorted position `treeRecord`.
 struct ChainLink {
   SortedPosition treeRecord;
-  InputPosition member;
+  SortedPosition member;
 };
 
 struct TreeShape {
@@ -40,9 +42,10 @@ struct TreeShape {
   RawVector<ChainLink> links;
 };
 
-// `sorted`: the entries in whole-key order (WholeKeyLess), whose keys
-// `keys` reads. Worked out on `budget`.
-TreeShape shapeTree(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+// `sorted`: the entries sorted by whole key, ascending or descending,
+// records of equal keys in input order; `keys` reads their keys. Worked out
+// on `budget`.
+TreeShape shapeTree(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                     ThreadBudget budget);
 
 }  // namespace vemra32
