@@ -196,6 +196,12 @@ inline constexpr std::size_t OrderCheckStride = 4096;
 // memory the entries take.
 inline constexpr std::size_t EarliestBlockPositions = 32;
 
+// The '-p' walk remembers the answers for this many ranges of sorted
+// positions until a tree record is added: enough for the few ranges that
+// the empty, one-byte and shared fields of a password file make, small
+// enough to be searched by a scan.
+inline constexpr std::size_t RememberedRanges = 8;
+
 // ---------------------------------------------------------------- listing
 
 // Output is assembled in batches of about BatchBytes, each cut into windows

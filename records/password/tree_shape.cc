@@ -1,6 +1,7 @@
 #include "records/password/tree_shape.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -155,6 +156,37 @@ RawVector<WalkedRecord> collectWalked(const RawVector<SortEntry>& sorted, const 
       });
 }
 
+// The earliest tree records of the ranges searched last: a range's answer
+// changes only when a tree record is added, so they are kept until then.
+class RecentRanges {
+ public:
+  const std::optional<TreeRecordAt>* find(const WalkedRecord& record) const {
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (ranges_[i].first == record.first && ranges_[i].end == record.end)
+        return &ranges_[i].found;
+    }
+    return nullptr;
+  }
+
+  void remember(const WalkedRecord& record, std::optional<TreeRecordAt> found) {
+    ranges_[next_] = {record.first, record.end, found};
+    next_ = (next_ + 1) % RememberedRanges;
+    used_ = std::max(used_, next_ == 0 ? RememberedRanges : next_);
+  }
+
+  void forget() { used_ = next_ = 0; }
+
+ private:
+  struct Range {
+    SortedPosition first;
+    SortedPosition end;
+    std::optional<TreeRecordAt> found;
+  };
+  std::array<Range, RememberedRanges> ranges_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+};
+
 // Places the walked records in input order: each joins the chain of the
 // earliest tree record among the positions its key agrees with, or becomes
 // a tree record itself.
@@ -170,8 +202,12 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
   };
   EarliestTreeRecord earliest(sorted.size(), treeRecordAt, budget);
   shape.links.reserve(walked.size());
+  RecentRanges recent;
   for (const WalkedRecord& record : walked) {
-    std::optional<TreeRecordAt> found = earliest.earliestIn(record.first, record.end);
+    const std::optional<TreeRecordAt>* remembered = recent.find(record);
+    std::optional<TreeRecordAt> found =
+        remembered != nullptr ? *remembered : earliest.earliestIn(record.first, record.end);
+    if (remembered == nullptr) recent.remember(record, found);
     InputPosition input = inputAt(record.at);
     if (found && found->input < input) {
       shape.placements[record.at.value] = Placement::Linked;
@@ -179,6 +215,7 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
     } else {
       shape.placements[record.at.value] = Placement::TreeRecord;
       earliest.add({input, record.at});
+      recent.forget();
     }
   }
   parallelSort(budget, shape.links.begin(), shape.links.end(),
