@@ -50,7 +50,7 @@ void forEachKeyRun(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
 // the tree record and the others behind it; any other run is left to the
 // walk.
 void placeKeyRuns(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
-                  RawVector<Placement>& placements, ThreadBudget budget) {
+                  Placements& placements, ThreadBudget budget) {
   parallelRanges(budget, sorted.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
       auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
@@ -59,13 +59,12 @@ void placeKeyRuns(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
           run.neighbourCut < 0 || std::all_of(first, last, [&](const SortEntry& entry) {
             return keys.cutExceeds(entry, static_cast<std::uint32_t>(run.neighbourCut));
           });
-      auto placed = placements.begin() + static_cast<std::ptrdiff_t>(run.begin);
-      auto placedEnd = placements.begin() + static_cast<std::ptrdiff_t>(run.end);
       if (ownKeyOnly) {
-        *placed = Placement::TreeRecord;
-        std::fill(placed + 1, placedEnd, Placement::FollowsOwnKey);
+        for (std::size_t at = run.begin + 1; at < run.end; ++at)
+          placements.setFirst(at, Placement::FollowsOwnKey);
       } else {
-        std::fill(placed, placedEnd, Placement::ToWalk);
+        for (std::size_t at = run.begin; at < run.end; ++at)
+          placements.setFirst(at, Placement::ToWalk);
       }
     });
   });
@@ -134,7 +133,7 @@ WalkedRecord walkedRecordAt(std::size_t at, const RawVector<SortEntry>& sorted,
 
 // The records placed ToWalk, in sorted order.
 RawVector<WalkedRecord> collectWalked(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
-                                      const RawVector<Placement>& placements, ThreadBudget budget) {
+                                      const Placements& placements, ThreadBudget budget) {
   std::size_t count = sorted.size();
   EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
   auto isWalked = [&](std::size_t at) { return placements[at] == Placement::ToWalk; };
@@ -210,10 +209,10 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
     if (remembered == nullptr) recent.remember(record, found);
     InputPosition input = inputAt(record.at);
     if (found && found->input < input) {
-      shape.placements[record.at.value] = Placement::Linked;
+      shape.placements.set(record.at.value, Placement::Linked);
       shape.links.push_back({found->at, record.at});
     } else {
-      shape.placements[record.at.value] = Placement::TreeRecord;
+      shape.placements.set(record.at.value, Placement::TreeRecord);
       earliest.add({input, record.at});
       recent.forget();
     }
@@ -230,7 +229,7 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
 TreeShape shapeTree(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                     ThreadBudget budget) {
   TreeShape shape;
-  shape.placements.resize(sorted.size());
+  shape.placements = Placements(sorted.size());
   placeKeyRuns(sorted, keys, shape.placements, budget);
   RawVector<WalkedRecord> walked = collectWalked(sorted, keys, shape.placements, budget);
   if (!walked.empty()) walkInInputOrder(walked, sorted, shape, budget);
