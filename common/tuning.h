@@ -79,16 +79,14 @@ inline constexpr std::size_t MaxCallBytes = std::size_t{1} << 30;
 // ---------------------------------------------------------------- input
 
 // Files are viewed (mapped) from this size on; a smaller one is read, which
-// costs less than setting up and tearing down a view.
-inline constexpr std::size_t MapMinimumBytes = std::size_t{1} << 22;
+// costs less than setting up, checking and tearing down a view. Above it, the
+// fresh pages that a read fills cost more than the view: the view maps the
+// system's cached pages of the file and takes no fresh memory for the text.
+inline constexpr std::size_t MapMinimumBytes = std::size_t{1} << 17;
 
 // The first bytes of a view that are looked at for carriage returns before
 // the view is used: DOS text shows them at once.
 inline constexpr std::size_t ViewHeadBytes = std::size_t{1} << 16;
-
-// A view is searched for the end of the text in pieces of this size, in
-// parallel: big enough that a piece's start costs nothing beside its scan.
-inline constexpr std::size_t SearchPieceBytes = std::size_t{1} << 22;
 
 // The room the text store grows by at least while a stream is read: a pipe
 // delivers no more than this at a time, and growing by less would cost a
@@ -210,6 +208,15 @@ inline constexpr std::size_t RememberedRanges = 8;
 // work for a thread.
 inline constexpr std::size_t BatchBytes = std::size_t{1} << 22;
 inline constexpr std::size_t WindowBytes = std::size_t{1} << 18;
+
+// The batch of a listing on `threads` threads. On one thread a batch is
+// assembled and then written by that thread, so a big one gains nothing: a
+// batch of one window, filled again for every write, stays in the core's
+// cache and takes few fresh pages, whose first touch costs more than the
+// write calls it saves.
+constexpr std::size_t batchBytes(std::size_t threads) {
+  return threads == 1 ? WindowBytes : BatchBytes;
+}
 
 // Lines are measured in chunks of ChunkLines, in parallel, so that planning
 // a batch steps over whole chunks instead of reading every line's length.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,12 +66,10 @@ int finishSort(int error, Streams streams) {
 // with the report of a failed read.
 int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
-  if (MappedInput mapped;
-      mapped.map(fd, streams.output, CtrlZ, budget, lostInputReport(), ExitLibraryError)) {
-    const std::function<bool()> unchanged = [&mapped] { return mapped.unchanged(); };
-    return finishSort(
-        sortViewedText(mapped.data(), mapped.size(), settings, budget, streams.out, unchanged),
-        streams);
+  if (MappedInput mapped; mapped.map(fd, streams.output, lostInputReport(), ExitLibraryError)) {
+    if (std::optional<int> error = sortViewedInput(mapped, settings, budget, streams.out)) {
+      return finishSort(*error, streams);
+    }
   }
   TextStore store;
   if (int error = readUntil(fd, CtrlZ, store, budget); error != 0) {

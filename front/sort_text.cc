@@ -21,14 +21,19 @@ struct Ordered {
   ThreadBudget budget;
 };
 
+std::optional<Ordered> orderDecodedEntries(DecodedEntries decoded, std::string_view text,
+                                           const Settings& settings, ThreadBudget budget) {
+  if (decoded.torn) return std::nullopt;
+  const ThreadBudget sortBudget = budget.forWork(text.size(), decoded.records.entries.size());
+  return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget), sortBudget};
+}
+
 std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settings& settings,
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
   const ThreadBudget decodeBudget = budget.forText(size);
-  DecodedEntries decoded = decodeEntries(data, size, decodeBudget, settings);
-  if (decoded.torn) return std::nullopt;
-  const ThreadBudget sortBudget = budget.forWork(size, decoded.records.entries.size());
-  return Ordered{orderEntries(text, std::move(decoded.records), settings, sortBudget), sortBudget};
+  return orderDecodedEntries(decodeEntries(data, size, decodeBudget, settings), text, settings,
+                             budget);
 }
 
 void discardAll(Ordered& ordered, char* data, std::size_t size) {
@@ -47,13 +52,18 @@ int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudge
   return 0;
 }
 
-int sortViewedText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-                   OutputStream& out, const std::function<bool()>& textUnchanged) {
-  std::optional<Ordered> ordered = decodeAndOrder(data, size, settings, budget);
+std::optional<int> sortViewedInput(MappedInput& mapped, const Settings& settings,
+                                   ThreadBudget budget, OutputStream& out) {
+  char* data = mapped.data();
+  const std::optional<EntryDecoder> decoder =
+      EntryDecoder::ofView(data, mapped.size(), budget.forText(mapped.size()), settings);
+  if (!decoder || !mapped.endAt(decoder->textSize())) return std::nullopt;
+  const std::string_view text(data, mapped.size());
+  std::optional<Ordered> ordered = orderDecodedEntries(decoder->decode(), text, settings, budget);
   if (!ordered) return EIO;
-  int error = writeCheckedLines(std::string_view(data, size), ordered->lines, settings,
-                                ordered->budget, out, textUnchanged);
-  discardAll(*ordered, data, size);
+  int error = writeCheckedLines(text, ordered->lines, settings, ordered->budget, out,
+                                [&mapped] { return mapped.unchanged(); });
+  discardAll(*ordered, data, text.size());
   return error;
 }
 

@@ -5,9 +5,10 @@
 #define VEMRA32_FRONT_SORT_TEXT_H_
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 
 #include "common/settings.h"
+#include "input/mapped_input.h"
 #include "listing/output_stream.h"
 #include "platform/thread_budget.h"
 
@@ -25,13 +26,18 @@ namespace vemra32 {
 int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
              OutputStream& out);
 
-// sortText for a view of a file that someone else may change: the lines are
-// written by writeCheckedLines, which asks `textUnchanged` before each batch.
-// Returns 0, or EIO when the text changed while it was decoded (then nothing
-// is written) or while it was listed (then the lines written are those of
-// the listing's batches before the change was seen).
-int sortViewedText(char* data, std::size_t size, const Settings& settings, ThreadBudget budget,
-                   OutputStream& out, const std::function<bool()>& textUnchanged);
+// sortText for a big file viewed in place, which someone else may change:
+// its text ends at its first Ctrl-Z, which decoding finds, and the lines are
+// written by writeCheckedLines, which asks mapped.unchanged() before each
+// batch. Nullopt, with nothing written and the file's position where it
+// stood, where the file is to be read instead: its text holds a carriage
+// return (see MappedInput). Otherwise 0, or EIO when the text changed while it
+// was decoded (then nothing is written) or while it was listed (then the
+// lines written are those of the listing's batches before the change was
+// seen).
+// REQUIRES: `mapped` holds a view.
+std::optional<int> sortViewedInput(MappedInput& mapped, const Settings& settings,
+                                   ThreadBudget budget, OutputStream& out);
 
 }  // namespace vemra32
 

@@ -3,7 +3,8 @@
 // model of the rules written out byte by byte here: a Ctrl-Z ends the input, a
 // CR is dropped and the byte after it taken as it is, a line feed ends a record
 // and is removed, and a record holds at most 4095 bytes. Every byte the rules
-// keep must reach exactly one record, in input order.
+// keep must reach exactly one record, in input order. The same bytes as a
+// view of a file must give the same entries, or be given up for reading.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,6 +113,40 @@ std::vector<SortEntry> expectedEntries(std::string_view text, std::span<const Li
   return entries;
 }
 
+// Whether a text up to its first Ctrl-Z is plain: a line feed right after
+// each of its carriage returns.
+__attribute__((no_sanitize("coverage"))) bool modelPlain(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+  }
+  return true;
+}
+
+// The first pass over `raw` as a view of a file must give it up, writing
+// nothing, where it is not plain before its first Ctrl-Z, and otherwise end
+// its text there and make the entries decodeEntries makes.
+void checkView(std::string_view raw, const Settings& settings, const DecodedEntries& read) {
+  std::string view(raw);
+  std::optional<EntryDecoder> viewed =
+      EntryDecoder::ofView(view.data(), view.size(), ThreadBudget::forThisProcess(), settings);
+  if (view != raw) fail("bytes written to a view", 0);
+  const std::string_view text = raw.substr(0, raw.find(CtrlZ));
+  if (viewed.has_value() != modelPlain(text)) fail("view given up", 0);
+  if (!viewed) return;
+  if (viewed->textSize() != text.size()) fail("end of a view's text", viewed->textSize());
+  DecodedEntries made = viewed->decode();
+  if (made.torn) fail("torn view", 0);
+  const RawVector<SortEntry>& entries = made.records.entries;
+  if (entries.size() != read.records.entries.size()) fail("number of viewed entries", 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const SortEntry& expected = read.records.entries[i];
+    if (entries[i].head != expected.head || entries[i].place != expected.place) {
+      fail("viewed entry", i);
+    }
+  }
+  if (made.records.groups != read.records.groups) fail("viewed groups", 0);
+}
+
 // Entries made while decoding must be those made from the decoded records,
 // under settings that find the key in different ways, and grouped ones must
 // say where their groups begin.
@@ -127,6 +163,7 @@ void checkEntries(std::string_view raw, std::string_view text, std::span<const L
     DecodedEntries made =
         decodeEntries(store.data(), store.size(), ThreadBudget::forThisProcess(), settings);
     if (made.torn) fail("torn entries", 0);
+    checkView(raw, settings, made);
     const RawVector<SortEntry>& entries = made.records.entries;
     if (entries.size() != lines.size()) fail("number of entries", entries.size());
     std::vector<SortEntry> expected = expectedEntries(text, lines, settings);

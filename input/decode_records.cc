@@ -40,30 +40,97 @@ std::vector<Piece> cutPieces(const char* data, std::size_t size, std::size_t thr
   return pieces;
 }
 
-// The first pass over `piece` with one slot: its carriage returns dropped
-// and its records counted.
-void countRecordsOf(char* data, Piece& piece, std::size_t* count) {
-  char* text = data + piece.begin;
-  // Most text holds no carriage return: then one pass both finds that out
-  // and counts the records.
-  std::optional<std::size_t> plain = countRecordsWithoutCarriageReturns({text, piece.size});
-  piece.decoded = plain ? piece.size : dropCarriageReturns(text, piece.size);
-  *count = plain ? *plain : countRecords({text, piece.decoded});
+// Most text is plain (see dos_text.h), and most of that has no carriage
+// returns: then one pass both finds that out and counts the records, and the
+// piece is left as read. Each counter below counts `piece` into its slots
+// that way and returns true, or returns false, with the slots to be counted
+// again, where the piece is not plain.
+
+// One slot.
+bool countPlainRecordsOf(const char* data, Piece& piece, std::size_t* count) {
+  const std::string_view text(data + piece.begin, piece.size);
+  piece.decoded = piece.size;
+  piece.cut = Cut::Decoded;
+  std::optional<std::size_t> plain = countRecordsAsRead<Cut::Decoded>(text);
+  if (!plain) {
+    plain = countRecordsAsRead<Cut::CrLf>(text);
+    piece.cut = Cut::CrLf;
+  }
+  if (plain) *count = *plain;
+  return plain.has_value();
 }
 
-// The first pass over `piece` with a slot for every first byte of a record
-// (0 for an empty one): its carriage returns dropped and its records counted
-// by that byte.
-void countRecordsByFirstByte(char* data, Piece& piece, std::size_t* count) {
-  const char* text = data + piece.begin;
-  auto tally = [&](std::size_t offset, std::size_t length) {
+// The slot of a record: its first byte (0 for an empty one).
+struct FirstByteTally {
+  const char* text;
+  std::size_t* count;
+  void operator()(std::size_t offset, std::size_t length) const {
     ++count[length == 0 ? 0 : static_cast<unsigned char>(text[offset])];
-  };
-  piece.decoded = piece.size;
-  if (scanRecords<true>({text, piece.size}, tally)) return;
+  }
+};
+
+// A slot for every first byte of a record.
+template <Cut cut>
+bool tallyRecordsAsRead(const char* text, std::size_t size, std::size_t* count) {
+  if (scanRecords<cut, CheckOf<cut>>({text, size}, FirstByteTally{text, count})) return true;
   std::fill_n(count, FirstKeyByteGroups, 0);
+  return false;
+}
+
+bool countPlainRecordsByFirstByte(const char* data, Piece& piece, std::size_t* count) {
+  const char* text = data + piece.begin;
+  piece.decoded = piece.size;
+  piece.cut = Cut::Decoded;
+  if (tallyRecordsAsRead<Cut::Decoded>(text, piece.size, count)) return true;
+  piece.cut = Cut::CrLf;
+  return tallyRecordsAsRead<Cut::CrLf>(text, piece.size, count);
+}
+
+// The first pass over a piece of text stored in memory, where a Ctrl-Z is a
+// byte like any other: its records counted, once its carriage returns are
+// dropped where it is not plain.
+void countRecordsOf(char* data, Piece& piece, std::size_t* count) {
+  if (countPlainRecordsOf(data, piece, count)) return;
+  piece.cut = Cut::Decoded;  // once its carriage returns are dropped
   piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
-  forEachRecord({text, piece.decoded}, tally);
+  *count = countRecords({data + piece.begin, piece.decoded});
+}
+
+void countRecordsByFirstByte(char* data, Piece& piece, std::size_t* count) {
+  if (countPlainRecordsByFirstByte(data, piece, count)) return;
+  const char* text = data + piece.begin;
+  piece.cut = Cut::Decoded;  // once its carriage returns are dropped
+  piece.decoded = dropCarriageReturns(data + piece.begin, piece.size);
+  forEachRecord({text, piece.decoded}, FirstByteTally{text, count});
+}
+
+// The first pass over a piece of a view with `CountPlain` (one of the
+// counters above): the piece is cut at its first Ctrl-Z, and one that is not
+// plain before it is marked and left uncounted.
+template <bool (*CountPlain)(const char*, Piece&, std::size_t*)>
+void countViewedRecordsOf(char* data, Piece& piece, std::size_t* count) {
+  if (CountPlain(data, piece, count)) return;
+  const char* text = data + piece.begin;
+  if (const void* stop = std::memchr(text, CtrlZ, piece.size); stop != nullptr) {
+    piece.size = static_cast<std::size_t>(static_cast<const char*>(stop) - text);
+    piece.endsAtCtrlZ = true;
+    if (CountPlain(data, piece, count)) return;
+  }
+  piece.notPlain = true;
+}
+
+// Ends a view's counted text at its first Ctrl-Z, dropping the pieces after
+// it; false where a piece before it is not plain.
+bool endViewAtCtrlZ(CountedText& counted) {
+  auto last = std::find_if(counted.pieces.begin(), counted.pieces.end(),
+                           [](const Piece& piece) { return piece.endsAtCtrlZ; });
+  if (last != counted.pieces.end()) {
+    counted.pieces.erase(last + 1, counted.pieces.end());
+    counted.counts.resize(counted.pieces.size() * counted.slots);
+    counted.size = last->begin + last->size;
+  }
+  return std::none_of(counted.pieces.begin(), counted.pieces.end(),
+                      [](const Piece& piece) { return piece.notPlain; });
 }
 
 // The first pass: `countPiece` (as countRecordsOf) on every piece.
@@ -103,6 +170,17 @@ Places placeRecords(const CountedText& counted, SlotOfGroup slotOfGroup) {
   return places;
 }
 
+// Calls emit(offset, length) for every record of the `decoded` bytes of a
+// counted piece, as the first pass cut them.
+template <class Emit>
+void forEachRecordOf(const Piece& piece, std::string_view decoded, Emit emit) {
+  if (piece.cut == Cut::CrLf) {
+    scanRecords<Cut::CrLf>(decoded, emit);
+  } else {
+    forEachRecord(decoded, emit);
+  }
+}
+
 // The second pass: every record, made by `make` from its line, goes to the
 // next place of its slot, slotOf(record). False where the text is torn: a
 // piece holds more records of a slot than were counted, or fewer.
@@ -118,7 +196,7 @@ bool fillRecords(const CountedText& counted, const Places& places, Record* out, 
     std::copy_n(counted.counts.begin() + i * Slots, Slots, left.begin());
     bool overflow = false;
     const std::string_view decoded(counted.data + piece.begin, piece.decoded);
-    forEachRecord(decoded, [&](std::size_t offset, std::size_t length) {
+    forEachRecordOf(piece, decoded, [&](std::size_t offset, std::size_t length) {
       const Record record = make(LineRef(piece.begin + offset, static_cast<std::uint32_t>(length)));
       const std::size_t slot = slotOf(record);
       if (left[slot] == 0) {
@@ -183,6 +261,17 @@ EntryDecoder::EntryDecoder(char* data, std::size_t size, ThreadBudget budget,
                    : countPieces(data, size, budget, 1, countRecordsOf)),
       budget_(budget),
       settings_(settings) {}
+
+std::optional<EntryDecoder> EntryDecoder::ofView(char* data, std::size_t size, ThreadBudget budget,
+                                                 const Settings& settings) {
+  CountedText counted =
+      groupsByFirstKeyByte(settings)
+          ? countPieces(data, size, budget, FirstKeyByteGroups,
+                        countViewedRecordsOf<countPlainRecordsByFirstByte>)
+          : countPieces(data, size, budget, 1, countViewedRecordsOf<countPlainRecordsOf>);
+  if (!endViewAtCtrlZ(counted)) return std::nullopt;
+  return EntryDecoder(std::move(counted), budget, settings);
+}
 
 DecodedEntries EntryDecoder::decode() const {
   if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, budget_);

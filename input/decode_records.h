@@ -4,11 +4,12 @@
 //
 // There are two decoders: LineDecoder makes the records' lines, EntryDecoder
 // their sort entries, made while each record's bytes are at hand (the
-// program sorts by entries in every order; the lines serve the tests). Each reads
-// the text twice: once when it is made, to drop the carriage returns and count
-// the records, and once in decode(), to make the records into memory for
-// exactly as many. The text may change in between where it is a view of a
-// file that someone else rewrites: then the records found are not those
+// program sorts by entries in every order; the lines serve the tests). Each
+// reads the text twice: once when it is made, to count the records (and to
+// drop the carriage returns of a piece that is not plain, see dos_text.h), and
+// once in decode(), to make the records into memory for exactly as many. The
+// text may change in between where it is a view of a file that someone else
+// rewrites: then the records found are not those
 // counted, and the result is torn.
 //
 // Both decode `data[0, size)` in place. Afterwards the bytes between records
@@ -19,9 +20,12 @@
 #define VEMRA32_INPUT_DECODE_RECORDS_H_
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/settings.h"
+#include "input/dos_text.h"
 #include "platform/thread_budget.h"
 #include "records/line_list.h"
 #include "records/record_entries.h"
@@ -49,9 +53,12 @@ struct DecodedEntries {
 // one slot, or one per first key byte).
 struct CountedText {
   struct Piece {
-    std::size_t begin;    // in the text
-    std::size_t size;     // raw bytes
-    std::size_t decoded;  // bytes left once its carriage returns are dropped
+    std::size_t begin;         // in the text
+    std::size_t size;          // raw bytes (of a view: up to its first Ctrl-Z)
+    std::size_t decoded;       // bytes left once its carriage returns are dropped
+    Cut cut = Cut::Decoded;    // how its `decoded` bytes are cut into records
+    bool endsAtCtrlZ = false;  // a view's piece that held a Ctrl-Z
+    bool notPlain = false;     // a view's piece that is not plain before it: left uncounted
   };
   char* data = nullptr;
   std::size_t size = 0;
@@ -79,10 +86,22 @@ class EntryDecoder {
  public:
   // The first pass.
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
+  // The first pass over a view of a file, which holds the input's bytes as
+  // they are: the text ends at its first Ctrl-Z, and nothing is written to
+  // it. Nullopt where the text before that Ctrl-Z is not plain (see
+  // dos_text.h): dropping its carriage returns would write to the view, and
+  // such a file is to be read instead.
+  static std::optional<EntryDecoder> ofView(char* data, std::size_t size, ThreadBudget budget,
+                                            const Settings& settings);
   // The second pass.
   DecodedEntries decode() const;
+  // The bytes decoded: all of `size`, or a view's up to its first Ctrl-Z.
+  std::size_t textSize() const { return counted_.size; }
 
  private:
+  EntryDecoder(CountedText counted, ThreadBudget budget, const Settings& settings)
+      : counted_(std::move(counted)), budget_(budget), settings_(settings) {}
+
   CountedText counted_;
   ThreadBudget budget_;
   Settings settings_;

@@ -252,6 +252,66 @@ TEST(DecodeRecords, EveryRecordOfABigTextComesOutWholeOnceFromEveryDecoder) {
   }
 }
 
+// A view of a file holds the input's bytes as they are. Its first pass ends
+// the text at the first Ctrl-Z, whichever piece holds it, and gives the view
+// up, writing nothing to it, where a carriage return comes before that; one
+// after it counts for nothing.
+TEST(DecodeRecords, AViewEndsAtItsFirstCtrlZAndIsGivenUpForACarriageReturnBeforeIt) {
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const std::string lines = linesOfSize(6 * MiB + 3, 80, "abcdefgh ijk\xe4"sv, 5);
+  auto with = [&](std::initializer_list<std::pair<std::size_t, char>> bytes) {
+    std::string text = lines;
+    for (auto [at, byte] : bytes) text[at] = byte;
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string view;
+    bool givenUp;
+  };
+  const Case cases[] = {
+      {"no Ctrl-Z", lines, false},
+      {"a Ctrl-Z in the first piece", with({{1000, CtrlZ}}), false},
+      {"the first of two Ctrl-Zs, in a later piece", with({{5 * MiB, CtrlZ}, {3 * MiB + 1, CtrlZ}}),
+       false},
+      {"a Ctrl-Z as the last byte", with({{lines.size() - 1, CtrlZ}}), false},
+      {"a Ctrl-Z as the first byte", with({{0, CtrlZ}, {10, '\r'}}), false},
+      {"carriage returns only after the Ctrl-Z",
+       with({{2 * MiB, CtrlZ}, {2 * MiB + 1, '\r'}, {5 * MiB, '\r'}}), false},
+      {"a carriage return far on", with({{5 * MiB + 7, '\r'}}), true},
+      {"a carriage return just before the Ctrl-Z", with({{4 * MiB, '\r'}, {4 * MiB + 1, CtrlZ}}),
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string stored = c.view.substr(0, c.view.find(CtrlZ));  // as the reader stops
+    for (Decoder decoder : {Decoder::EntriesInInputOrder, Decoder::GroupedEntries}) {
+      const Settings settings =
+          decoder == Decoder::GroupedEntries ? Settings{} : Settings{.skipFields = 1};
+      std::string read = stored;
+      const std::optional<Records> wanted = decodeWith(decoder, read, ThreadBudget::fixed(1));
+      ASSERT_TRUE(wanted.has_value());
+      for (std::size_t threads : {1, 3, 8}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + nameOf(decoder) + ", " + std::to_string(threads) +
+                     " threads");
+        std::string view = c.view;
+        std::optional<EntryDecoder> viewed =
+            EntryDecoder::ofView(view.data(), view.size(), ThreadBudget::fixed(threads), settings);
+        EXPECT_TRUE(view == c.view) << "nothing is written to a view";
+        ASSERT_EQ(!viewed.has_value(), c.givenUp);
+        if (!viewed) continue;
+        EXPECT_EQ(viewed->textSize(), stored.size());
+        DecodedEntries decoded = viewed->decode();
+        ASSERT_FALSE(decoded.torn);
+        Records made;
+        for (const SortEntry& entry : decoded.records.entries) {
+          made.push_back(entry.line().in(view));
+        }
+        EXPECT_EQ(firstDifference(made, *wanted), "");
+      }
+    }
+  }
+}
+
 // A view of a file that someone else rewrites may change between the pass
 // that counts the records and the one that makes them: the result is torn,
 // not a set of records with some missing or unset.

@@ -221,34 +221,78 @@ TEST(CountRecords, IsTheNumberOfRecordsForEachRecordGives) {
   }
 }
 
-// The one-pass count agrees with countRecords on text without carriage
-// returns, and gives up on text with one anywhere: in any 16-byte quarter of
-// the first stretch of the scan, in the last, in the bytes after the last
-// whole stretch, or alone.
-TEST(CountRecordsWithoutCarriageReturns, CountsCrFreeTextAndRefusesAnyCarriageReturn) {
+// Records as read, for a text that is plain, and their number; nullopt
+// where the scan finds it is not.
+std::optional<std::vector<std::string>> plainPieces(std::string_view text) {
+  std::vector<std::string> result;
+  auto emit = [&](std::size_t offset, std::size_t length) {
+    result.emplace_back(text.substr(offset, length));
+  };
+  if (!scanRecords<Cut::CrLf, Stop::UnlessPlain>(text, emit)) return std::nullopt;
+  std::vector<std::string> again;
+  scanRecords<Cut::CrLf>(text, [&](std::size_t offset, std::size_t length) {
+    again.emplace_back(text.substr(offset, length));
+  });
+  EXPECT_EQ(again, result) << "a plain text is cut alike, checked or not";
+  EXPECT_EQ(countPlainRecords(text), std::optional<std::size_t>(result.size()));
+  // The check for text without marks refuses every carriage return.
+  const bool unmarked = text.find('\r') == std::string_view::npos;
+  EXPECT_EQ(countRecordsAsRead<Cut::Decoded>(text),
+            unmarked ? std::optional(result.size()) : std::nullopt);
+  return result;
+}
+
+// Text without carriage returns, and DOS text (CR LF line ends), is plain:
+// it gives, as read, the records of its decoded form, also where a carriage
+// return ends one stretch of the scan and its line feed begins the next, or
+// where a line of 4094 or 4095 bytes ends in CR LF (the dropped CR does not
+// count). A Ctrl-Z anywhere, a lone carriage return, CR CR LF or a carriage
+// return at the end make it not plain, in any quarter of a stretch, in the
+// last, or in the bytes after the last whole stretch.
+TEST(PlainText, IsCutAsItsDecodedFormAndAnyOtherIsRefused) {
   std::mt19937 random(11);
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "\r\n",
+                                    "a\r\n\r\nb",
+                                    std::string(4094, 'x') + "\r\n",
+                                    std::string(4095, 'x') + "\r\n",
+                                    std::string(4096, 'x') + "\r\n"};
+  for (std::size_t at = 0; at < 2 * LineFeedStretch; ++at) {
+    std::string text = pattern(2 * LineFeedStretch + 5);
+    text.replace(at, 2, "\r\n");
+    texts.push_back(text);
+  }
   for (int i = 0; i < 200; ++i) {
     std::string text;
     const int lines = static_cast<int>(random() % 30);
     for (int line = 0; line < lines; ++line) {
       text += pattern(random() % 4 == 0 ? 4090 + random() % 10 : random() % 40);
-      if (random() % 6 != 0) text += '\n';
+      if (random() % 6 != 0) text += random() % 2 == 0 ? "\r\n" : "\n";
     }
-    ASSERT_EQ(countRecordsWithoutCarriageReturns(text), countRecords(text))
-        << "text of " << text.size() << " bytes";
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes");
+    ASSERT_EQ(plainPieces(text), std::optional(pieces(dropped(text))));
     if (text.empty()) continue;
     const std::size_t stretch = LineFeedStretch;
     for (std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{38}, stretch - 1,
                            text.size() / 2, text.size() - 1, text.size() - text.size() % stretch}) {
       if (at >= text.size()) continue;
-      std::string withCr = text;
-      withCr[at] = '\r';
-      EXPECT_EQ(countRecordsWithoutCarriageReturns(withCr), std::nullopt)
-          << "carriage return at " << at << " of " << withCr.size();
+      for (std::string_view mark : {"\x1a", "\r", "\r\r\n"}) {
+        std::string marked = text;
+        marked.replace(at, std::min(mark.size(), marked.size() - at), mark);
+        if (mark == "\r" && at + 1 < marked.size() && marked[at + 1] == '\n') marked[at + 1] = 'x';
+        EXPECT_EQ(plainPieces(marked), std::nullopt)
+            << testing::PrintToString(mark) << " at " << at;
+      }
     }
   }
-  EXPECT_EQ(countRecordsWithoutCarriageReturns("\r"), std::nullopt);
-  EXPECT_EQ(countRecordsWithoutCarriageReturns(""), std::optional<std::size_t>(0));
+  EXPECT_EQ(countPlainRecords("end\r"), std::nullopt);
+  EXPECT_EQ(countRecordsAsRead<Cut::Decoded>("\r\n"), std::nullopt);
+  EXPECT_EQ(countPlainRecords("\x1a"), std::nullopt);
+  EXPECT_EQ(countPlainRecords(""), std::optional<std::size_t>(0));
 }
 
 }  // namespace

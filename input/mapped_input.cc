@@ -2,73 +2,30 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string_view>
 
 #include "common/tuning.h"
-#include "platform/parallel.h"
+#include "input/dos_text.h"
 
 namespace vemra32 {
 namespace {
 
-// What a look at [begin, end) of a text finds: the first `stopByte` (or
-// `end`), and whether a carriage return comes before it.
-struct Scan {
-  std::size_t stop;
-  bool carriageReturn;
-};
-
-Scan scanPiece(const char* data, std::size_t begin, std::size_t end, char stopByte) {
-  std::size_t at = begin;
-  bool carriageReturn = false;
-#if defined(__SSE2__)
-  const __m128i stop = _mm_set1_epi8(stopByte);
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; at + 64 <= end; at += 64) {
-    __m128i stops = _mm_setzero_si128();
-    __m128i crs = _mm_setzero_si128();
-    for (std::size_t i = 0; i < 64; i += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + i));
-      stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, stop));
-      crs = _mm_or_si128(crs, _mm_cmpeq_epi8(bytes, cr));
-    }
-    if (_mm_movemask_epi8(stops) != 0) break;  // the bytes before it are looked at one by one
-    carriageReturn = carriageReturn || _mm_movemask_epi8(crs) != 0;
+// Whether a view's text, as far as its first bytes show, is plain (see
+// dos_text.h): up to its first Ctrl-Z, or to the last line feed among them,
+// where a carriage return at their end may wait for its line feed.
+bool startsPlain(const os::FileView& view) {
+  std::string_view head(view.data, std::min(view.size, ViewHeadBytes));
+  if (std::size_t stop = head.find(CtrlZ); stop != std::string_view::npos) {
+    head = head.substr(0, stop);
+  } else if (head.size() < view.size) {
+    head = head.substr(0, head.rfind('\n') + 1);
   }
-#endif
-  for (; at < end && data[at] != stopByte; ++at)
-    carriageReturn = carriageReturn || data[at] == '\r';
-  return {at, carriageReturn};
-}
-
-// scanPiece over data[0, size), in pieces on several threads.
-Scan scanText(const char* data, std::size_t size, int stopByte, ThreadBudget budget) {
-  const std::size_t pieces = (size + SearchPieceBytes - 1) / SearchPieceBytes;
-  std::vector<Scan> scans(pieces);
-  parallelTasks(budget.forText(size), pieces, [&](std::size_t piece) {
-    const std::size_t begin = piece * SearchPieceBytes;
-    scans[piece] = scanPiece(data, begin, std::min(size, begin + SearchPieceBytes),
-                             static_cast<char>(stopByte));
-  });
-  Scan text{size, false};
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    text.carriageReturn = text.carriageReturn || scans[piece].carriageReturn;
-    if (scans[piece].stop != std::min(size, (piece + 1) * SearchPieceBytes)) {
-      text.stop = scans[piece].stop;
-      break;
-    }
-  }
-  return text;
+  return countPlainRecords(head).has_value();
 }
 
 }  // namespace
 
-bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
-                      std::string_view lostBytesReport, int lostBytesStatus) {
+bool MappedInput::map(int fd, int output, std::string_view lostBytesReport, int lostBytesStatus) {
   os::FileState state;
   os::FileExtent extent;
   if (!os::fileState(fd, state) || !os::regularFileExtent(fd, extent) ||
@@ -83,21 +40,21 @@ bool MappedInput::map(int fd, int output, int stopByte, ThreadBudget budget,
   os::FileView view;
   if (!os::viewFile(fd, extent.position, static_cast<std::size_t>(left), view)) return false;
   os::endOnLostViewBytes(view, lostBytesReport, lostBytesStatus);
-  // DOS text shows its carriage returns at once: then the rest is not looked at.
-  const std::size_t head = std::min(view.size, ViewHeadBytes);
-  if (scanPiece(view.data, 0, head, static_cast<char>(stopByte)).carriageReturn) {
-    os::closeView(view);
-    return false;
-  }
-  const Scan scan = scanText(view.data, view.size, stopByte, budget);
-  if (scan.carriageReturn || (scan.stop == view.size && os::seekTo(fd, extent.size) != 0)) {
+  if (!startsPlain(view)) {
     os::closeView(view);
     return false;
   }
   view_ = view;
-  size_ = scan.stop;
+  size_ = view.size;
   fd_ = fd;
+  fileEnd_ = extent.size;
   state_ = state;
+  return true;
+}
+
+bool MappedInput::endAt(std::size_t size) {
+  if (size == view_.size && os::seekTo(fd_, fileEnd_) != 0) return false;
+  size_ = size;
   return true;
 }
 

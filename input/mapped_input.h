@@ -1,9 +1,13 @@
 // MappedInput is what is left of a big regular file, viewed in place instead
 // of read into a text store: the system's cached pages of the file are the
 // text, so no copy is made and no fresh memory is taken for it. It owns the
-// view. Only a text without carriage returns is viewed: decoding one with
-// them rewrites it in place, and every page written would be copied first,
-// which costs more than reading the file. What the decoder writes stays in
+// view. Only a plain text is viewed (no Ctrl-Z, a line feed after every
+// carriage return; see dos_text.h), up to its first Ctrl-Z: decoding any
+// other rewrites it in place, and every page written would be copied first,
+// which costs more than reading the file. The view's first ViewHeadBytes are
+// looked at here; the rest is looked at by the first pass of decoding
+// (EntryDecoder::ofView), which finds where the text ends and gives the view
+// up where it is not plain before that. What is written to the view stays in
 // this process.
 //
 // Others may still change the file while it is viewed, and the text then
@@ -15,11 +19,11 @@
 #define VEMRA32_INPUT_MAPPED_INPUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/tuning.h"
 #include "platform/os.h"
-#include "platform/thread_budget.h"
 
 namespace vemra32 {
 
@@ -33,18 +37,24 @@ class MappedInput {
   MappedInput(const MappedInput&) = delete;
   MappedInput& operator=(const MappedInput&) = delete;
 
-  // Views `fd` from its position on, up to and not including the first
-  // `stopByte`, where it is a regular file with at least MinimumBytes left,
-  // holds no carriage return before that byte, is not the file `output`
-  // names (whose writing would change the text still to be written) and is
-  // open for writing nowhere (os::confirmNoWriter). Leaves the position where
-  // reading would: at the end of the file, or where it was when a stop byte was found. From then
-  // on, `lostBytesReport` (which must live as long as the process) and
-  // `lostBytesStatus` end the process when the file shrinks. False, with
-  // nothing viewed and nothing changed, where the input is to be read.
+  // Views `fd` from its position on, to its end, where it is a regular file
+  // with at least MinimumBytes left whose first ViewHeadBytes are plain (up
+  // to a Ctrl-Z among them), is not the file `output` names (whose writing
+  // would change the text still to be written) and is open for writing
+  // nowhere (os::confirmNoWriter). From then on, `lostBytesReport` (which
+  // must live as long as the process) and `lostBytesStatus` end the process
+  // when the file shrinks. False, with nothing viewed and nothing changed,
+  // where the input is to be read. Whoever decodes the view finds where its
+  // text ends (see endAt).
   // REQUIRES: `fd` stays open as long as this object lives.
-  bool map(int fd, int output, int stopByte, ThreadBudget budget, std::string_view lostBytesReport,
-           int lostBytesStatus);
+  bool map(int fd, int output, std::string_view lostBytesReport, int lostBytesStatus);
+
+  // The text ends after its first `size` bytes: at a Ctrl-Z, or at the end of
+  // the view. Leaves the file's position where reading would: at the end of
+  // the file, or where it stood when the text ends at a Ctrl-Z. False,
+  // with nothing changed, where the position cannot be set; the input is then
+  // to be read.
+  bool endAt(std::size_t size);
 
   char* data() { return view_.data; }  // NOLINT(readability-make-member-function-const)
   std::size_t size() const { return size_; }
@@ -58,6 +68,7 @@ class MappedInput {
   os::FileView view_;
   std::size_t size_ = 0;
   int fd_ = -1;
+  std::uint64_t fileEnd_ = 0;
   os::FileState state_;
 };
 

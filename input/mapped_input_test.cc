@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "input/decode_records.h"
 #include "input/dos_text.h"
 #include "platform/os.h"
 #include "tests/unit_pipe.h"
@@ -44,10 +47,31 @@ std::uint64_t positionOf(int fd) {
   return extent.position;
 }
 
-bool mapInput(MappedInput& mapped, int fd, int output = -1) {
-  return mapped.map(fd, output, CtrlZ, ThreadBudget::forThisProcess(), "lost\n", 2);
+// `text` with a carriage return before each line feed in place of the byte
+// that stood there.
+std::string withCrLf(std::string text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == '\n') text[i - 1] = '\r';
+  }
+  return text;
 }
 
+bool mapInput(MappedInput& mapped, int fd, int output = -1) {
+  return mapped.map(fd, output, "lost\n", 2);
+}
+
+// What the program does with a big file: views it, and decodes the view's
+// first pass on `threads` threads, which finds where its text ends or gives
+// the view up. True where the text is sorted from the view.
+bool viewInput(MappedInput& mapped, int fd, const Settings& settings, std::size_t threads) {
+  if (!mapInput(mapped, fd)) return false;
+  std::optional<EntryDecoder> decoder =
+      EntryDecoder::ofView(mapped.data(), mapped.size(), ThreadBudget::fixed(threads), settings);
+  return decoder && mapped.endAt(decoder->textSize());
+}
+
+// Through both decoding's first passes: entries grouped by first byte, and
+// in one group (keys after a field), on one thread and on several.
 TEST(MappedInput, ViewsTheRestOfABigFileUpToItsFirstStopByte) {
   struct Case {
     const char* name;
@@ -67,26 +91,36 @@ TEST(MappedInput, ViewsTheRestOfABigFileUpToItsFirstStopByte) {
        2 * Min + 7 - 100, 100},
       {"stop byte first", textOf(Big, {0}), 0, true, 0, 0},
       {"carriage return in the first line", textOf(Big, {}, {3}), 0, false, 0, 0},
+      {"CR LF line ends", withCrLf(textOf(Big)), 0, true, Big, Big},
+      {"CR LF line ends, then a lone carriage return", withCrLf(textOf(Big, {}, {2 * Min + 5})), 0,
+       false, 0, 0},
+      {"CR LF line ends, up to a stop byte", withCrLf(textOf(Big, {Min + 9})), 0, true, Min + 9, 0},
       {"carriage return far on", textOf(Big, {}, {2 * Min + 5}), 0, false, 0, 0},
       {"carriage return only after the stop byte", textOf(Big, {Min + 9}, {Min + 10}), 0, true,
        Min + 9, 0},
+      {"carriage return in a piece after the stop byte's", textOf(Big, {Min + 9}, {3 * Min}), 0,
+       true, Min + 9, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFile file(c.bytes);
-    ASSERT_EQ(os::seekTo(file.fd(), c.start), 0);
-    MappedInput mapped;
-    const bool viewed = mapInput(mapped, file.fd());
-    EXPECT_EQ(viewed, ViewsFiles && c.viewed);
-    if (!viewed) {
-      EXPECT_EQ(positionOf(file.fd()), c.start) << "the input is read from where it stood";
-      continue;
+  Settings afterAField;
+  afterAField.skipFields = 1;
+  for (const auto& [settings, threads] :
+       {std::pair{Settings{}, 1}, std::pair{Settings{}, 7}, std::pair{afterAField, 3}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+      TempFile file(c.bytes);
+      ASSERT_EQ(os::seekTo(file.fd(), c.start), 0);
+      MappedInput mapped;
+      const bool viewed = viewInput(mapped, file.fd(), settings, threads);
+      EXPECT_EQ(viewed, ViewsFiles && c.viewed);
+      if (!viewed) {
+        EXPECT_EQ(positionOf(file.fd()), c.start) << "the input is read from where it stood";
+        continue;
+      }
+      ASSERT_EQ(mapped.size(), c.size);
+      EXPECT_TRUE(std::string_view(mapped.data(), mapped.size()) ==
+                  std::string_view(c.bytes).substr(c.start, c.size));
+      EXPECT_EQ(positionOf(file.fd()), c.endPosition);
     }
-    ASSERT_EQ(mapped.size(), c.size);
-    EXPECT_TRUE(std::string_view(mapped.data(), mapped.size()) ==
-                std::string_view(c.bytes).substr(c.start, c.size));
-    EXPECT_EQ(positionOf(file.fd()), c.endPosition);
-  }
 }
 
 TEST(MappedInput, LeavesPipesAndTheOutputFileToBeRead) {

@@ -15,8 +15,9 @@ namespace {
 
 std::string_view indentOf(const Settings& settings) { return settings.virusList ? "  " : ""; }
 
-// Output is assembled in batches of about BatchBytes, each cut into windows
-// of about WindowBytes that are filled in parallel and written in order.
+// Output is assembled in batches of about batchBytes(threads), each cut into
+// windows of about WindowBytes that are filled in parallel and written in
+// order.
 struct Window {
   std::size_t firstLine;
   std::size_t byteOffset;  // within the batch
@@ -46,20 +47,21 @@ std::vector<std::size_t> measureChunks(const OrderedLines& lines, std::size_t in
 // Plans the batch that starts at line `first`: fills `windows` with its
 // windows and a closing bound (the first line after the batch and the
 // batch's size), and returns the batch's size in bytes. A batch ends at the
-// first line that brings it to BatchBytes, a window before the first line
+// first line that brings it to `batchLimit`, a window before the first line
 // that would start at WindowBytes or more into it; `chunks` (measureChunks)
 // only saves reading the lengths, the windows are the same without it.
 std::size_t planBatch(const OrderedLines& lines, const std::vector<std::size_t>& chunks,
-                      std::size_t first, std::size_t indent, std::vector<Window>& windows) {
+                      std::size_t first, std::size_t indent, std::size_t batchLimit,
+                      std::vector<Window>& windows) {
   windows.clear();
   std::size_t bytes = 0;
   std::size_t windowStart = 0;
   std::size_t i = first;
   windows.push_back({i, 0});
-  while (i < lines.size() && bytes < BatchBytes) {
+  while (i < lines.size() && bytes < batchLimit) {
     // A whole chunk that ends below both bounds meets neither on any line.
     if (i % ChunkLines == 0 &&
-        bytes + chunks[i / ChunkLines] < std::min(BatchBytes, windowStart + WindowBytes)) {
+        bytes + chunks[i / ChunkLines] < std::min(batchLimit, windowStart + WindowBytes)) {
       bytes += chunks[i / ChunkLines];
       i = std::min(lines.size(), i + ChunkLines);
       continue;
@@ -126,12 +128,13 @@ int writeBatches(std::string_view text, const OrderedLines& lines, const Setting
                  ThreadBudget budget, OutputStream& out,
                  const std::function<bool()>* textUnchanged) {
   std::string_view indent = indentOf(settings);
+  const std::size_t batch = batchBytes(budget.threads());
   RawVector<char> buffer;
-  buffer.resize(BatchBytes + indent.size() + MaxPieceBytes + 2 + SpillBytes);
+  buffer.resize(batch + indent.size() + MaxPieceBytes + 2 + SpillBytes);
   std::vector<std::size_t> chunks = measureChunks(lines, indent.size(), budget);
   std::vector<Window> windows;
   for (std::size_t next = 0; next < lines.size() && !out.failed();) {
-    std::size_t bytes = planBatch(lines, chunks, next, indent.size(), windows);
+    std::size_t bytes = planBatch(lines, chunks, next, indent.size(), batch, windows);
     parallelTasks(budget, windows.size() - 1, [&](std::size_t w) {
       char* at = buffer.data() + windows[w].byteOffset;
       const char* limit = buffer.data() + windows[w + 1].byteOffset;  // no spill beyond

@@ -36,22 +36,25 @@ LineSet lineSet(std::size_t count) {
 }
 
 TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
-  // Small inputs are written line by line, large ones in assembled batches.
+  // Small inputs are written line by line, large ones in assembled batches,
+  // which one thread makes smaller than several do.
   for (std::size_t count : {std::size_t{0}, std::size_t{10}, std::size_t{200'000}}) {
     const LineSet set = lineSet(count);
-    for (std::int32_t virus : {0, 1}) {
-      SCOPED_TRACE(std::to_string(count) + " lines, virus list " + std::to_string(virus));
-      std::string expected;
-      for (LineRef line : set.order) {
-        expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+    for (ThreadBudget budget : {ThreadBudget::fixed(1), ThreadBudget::forThisProcess()}) {
+      for (std::int32_t virus : {0, 1}) {
+        SCOPED_TRACE(std::to_string(count) + " lines, " + std::to_string(budget.threads()) +
+                     " threads, virus list " + std::to_string(virus));
+        std::string expected;
+        for (LineRef line : set.order) {
+          expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+        }
+        std::string bytes;
+        StringSink sink(&bytes);
+        OutputStream out(sink, Buffering::Full);
+        writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, budget, out);
+        ASSERT_TRUE(out.flush());
+        EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
       }
-      std::string bytes;
-      StringSink sink(&bytes);
-      OutputStream out(sink, Buffering::Full);
-      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
-                 ThreadBudget::forThisProcess(), out);
-      ASSERT_TRUE(out.flush());
-      EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
     }
   }
 }
@@ -96,23 +99,35 @@ class RecordingSink : public ByteSink {
 };
 
 // A big listing goes out in one write per batch, and a batch ends with the
-// first line that brings it to 4 MiB (or with the last line).
-TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingFourMiB) {
-  constexpr std::size_t BatchBytes = std::size_t{1} << 22;
+// first line that brings it to its size (or with the last line): 4 MiB where
+// several threads assemble it, 256 KiB where one thread assembles and writes
+// it.
+TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingTheBatchSize) {
+  struct Case {
+    ThreadBudget budget;
+    std::size_t batchBytes;
+  };
+  const Case cases[] = {
+      {ThreadBudget::fixed(1), std::size_t{1} << 18},
+      {ThreadBudget::fixed(2), std::size_t{1} << 22},
+      {ThreadBudget::fixed(8), std::size_t{1} << 22},
+  };
   const LineSet set = lineSet(200'000);
-  for (std::int32_t virus : {0, 1}) {
-    SCOPED_TRACE("virus list " + std::to_string(virus));
-    std::vector<std::size_t> expected{0};
-    for (LineRef line : set.order) {
-      if (expected.back() >= BatchBytes) expected.push_back(0);
-      expected.back() += (virus ? 2 : 0) + line.length() + 2;
+  for (const Case& c : cases) {
+    for (std::int32_t virus : {0, 1}) {
+      SCOPED_TRACE(std::to_string(c.budget.threads()) + " threads, virus list " +
+                   std::to_string(virus));
+      std::vector<std::size_t> expected{0};
+      for (LineRef line : set.order) {
+        if (expected.back() >= c.batchBytes) expected.push_back(0);
+        expected.back() += (virus ? 2 : 0) + line.length() + 2;
+      }
+      RecordingSink sink;
+      OutputStream out(sink, Buffering::Full);
+      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, c.budget, out);
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(sink.sizes, expected);
     }
-    RecordingSink sink;
-    OutputStream out(sink, Buffering::None);
-    writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus},
-               ThreadBudget::forThisProcess(), out);
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(sink.sizes, expected);
   }
 }
 

@@ -46,9 +46,8 @@ void OutputStream::writeLine(std::string_view prefix, std::string_view line) {
 }
 
 void OutputStream::writeBytes(std::string_view bytes) {
-  append(bytes);
-  bool lineBuffered = buffering_ == Buffering::Line && bytes.find('\n') != std::string_view::npos;
-  if (lineBuffered || buffering_ == Buffering::None) flush();
+  if (!flush() || bytes.empty()) return;
+  error_ = sink_.write(bytes.data(), bytes.size());
 }
 
 void OutputStream::writeWithName(std::string_view before, std::string_view name,

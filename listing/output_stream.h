@@ -28,8 +28,9 @@ class OutputStream {
   // Writes `prefix`, then `line`, then CR LF. Neither may hold a line feed.
   void writeLine(std::string_view prefix, std::string_view line);
   // Writes `bytes` exactly as they are, converting no line end: the caller
-  // has already ended every line with CR LF. Flushes afterwards as writeLine
-  // would after its last line.
+  // has already ended every line with CR LF and assembled the bytes for one
+  // write. They go to the sink at once, after what is buffered, and are not
+  // copied into the buffer.
   void writeBytes(std::string_view bytes);
 
   // Writes `before`, `name` and `after` as one writeText would, `name` being

@@ -27,6 +27,7 @@ class RecordingSink : public ByteSink {
       return errors_[failure];
     }
     writes.emplace_back(data, size);
+    addresses.push_back(data);
     return 0;
   }
 
@@ -37,7 +38,8 @@ class RecordingSink : public ByteSink {
   }
   std::size_t calls() const { return calls_; }
 
-  std::vector<std::string> writes;  // the successful calls
+  std::vector<std::string> writes;     // the successful calls
+  std::vector<const char*> addresses;  // where each one's bytes were
 
  private:
   std::size_t failFrom_ = static_cast<std::size_t>(-1);
@@ -116,6 +118,25 @@ TEST(OutputStream, UnbufferedWritesEachCallAtOnce) {
   EXPECT_EQ(sink.all(), "no line end\r\nname: reason\r\nxy\r\n");
 }
 
+// Bytes assembled for one write go to the sink at once, after what was
+// buffered before them, straight from where the caller assembled them.
+TEST(OutputStream, AssembledBytesGoToTheSinkAtOnceAfterWhatIsBuffered) {
+  for (Buffering buffering : {Buffering::None, Buffering::Line, Buffering::Full}) {
+    SCOPED_TRACE(static_cast<int>(buffering));
+    RecordingSink sink;
+    OutputStream out(sink, buffering);
+    out.writeText("head");
+    const std::string batch = "b\r\na\r\nno line end";
+    out.writeBytes(batch);
+    EXPECT_EQ(sink.writes, (std::vector<std::string>{"head", batch}));
+    ASSERT_EQ(sink.addresses.size(), 2u);
+    EXPECT_EQ(sink.addresses[1], batch.data());
+    out.writeBytes("");
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(sink.calls(), 2u);  // no empty write
+  }
+}
+
 // Output far beyond any buffer, in long and short pieces, arrives complete and
 // in order.
 TEST(OutputStream, LargeOutputArrivesWhole) {
@@ -156,6 +177,7 @@ TEST(OutputStream, FirstErrorIsKeptAndLaterOutputDropped) {
   out.writeLine("", "dropped");
   out.writeText("dropped too\n");
   out.writeText(std::string(5'000'000, 'd'));
+  out.writeBytes("dropped as well\r\n");
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), ENOSPC);
   EXPECT_EQ(sink.calls(), callsAtFailure);
@@ -190,6 +212,14 @@ TEST(OutputStream, ErrorsSurfaceFromEveryWritePath) {
     out.writeText(std::string(4'000'000, 'x'));
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.error(), EPIPE);
+  }
+  {
+    RecordingSink sink(0, {ENOSPC});  // failure of assembled bytes
+    OutputStream out(sink, Buffering::Full);
+    out.writeBytes("assembled\r\n");
+    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_FALSE(out.flush());
+    EXPECT_EQ(sink.calls(), 1u);
   }
   {
     RecordingSink sink(0, {EBADF});

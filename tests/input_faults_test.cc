@@ -248,7 +248,7 @@ void writeAt(int fd, const std::string& bytes) {
 // conv=notrunc` does), truncated and refilled (as `cp` does), replaced by
 // renaming another file onto its name, or in place through a descriptor it
 // held open from before the run. A file that is read is listed as it was. A
-// file viewed in place (4 MiB or more, no CR) is listed as it was, or, where
+// file viewed in place (128 KiB or more, plain) is listed as it was, or, where
 // its bytes change under the view, the run ends with the report of a failed
 // read after a leading part of that listing, whole lines. Renaming leaves the
 // file that was opened as it is, and a file open for writing is not viewed.
@@ -263,8 +263,8 @@ TEST(InputFaults, AFileChangedWhileItsLinesAreWrittenIsListedAsItWasOrReported) 
   };
   const Size sizes[] = {
       {"big, viewed", 1000000, "\n", true},
-      {"small, read", 200000, "\n", false},
-      {"big with CR LF, read", 1000000, "\r\n", false},
+      {"small, read", 10000, "\n", false},
+      {"big with CR LF, viewed", 1000000, "\r\n", true},
   };
   const Change changes[] = {Change::InPlace, Change::TruncatedAndRefilled, Change::RenamedOnto,
                             Change::ThroughAnOpenWriter};

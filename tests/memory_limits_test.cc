@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -189,25 +190,29 @@ TEST(MemoryLimits, PipedTextThatFitsIsReadEvenWhereHalfAgainWouldNot) {
   EXPECT_EQ(result.out.size(), std::size_t{7500} * (line.size() + 1));
 }
 
-// A big file whose first 64 KiB hold a carriage return is viewed only until
-// that is seen, and then read into the text store: under a limit that fits
-// its 62.5 MiB once, not twice, it is sorted.
+// A big DOS file is viewed; one whose first 64 KiB show that it is not plain
+// (CR CR LF, which keeps a CR in its records) is viewed only until that is
+// seen, and then read into the text store. Under a limit that fits its
+// 62.5 MiB once, not twice, each is sorted.
 TEST(MemoryLimits, ABigDosFileIsSortedUnderALimitThatFitsItOnce) {
   SKIP_UNDER_SANITIZER();
   SKIP_UNDER_EMULATED_LAYOUT();
-  const std::string line = std::string(998, 'x') + "\r\n";
-  constexpr std::size_t Lines = 65536;
-  std::string text;
-  text.reserve(Lines * line.size());
-  for (std::size_t i = 0; i < Lines; ++i) text += line;
-  TempDir dir;
-  RunOptions options;
-  options.arguments = {dir.write("dos.txt", text)};
-  options.addressSpaceLimit = rlim_t{100} << 20;
-  ProcessResult result = runVemra(options);
-  expectEnd(result, 0);
-  EXPECT_EQ(visible(result.err), "");
-  EXPECT_TRUE(result.out == text) << "wrote " << result.out.size() << " of " << text.size();
+  for (std::string_view lineEnd : {"\r\n", "\r\r\n"}) {
+    SCOPED_TRACE(visible(std::string(lineEnd)));
+    const std::string line = std::string(1000 - lineEnd.size(), 'x') + std::string(lineEnd);
+    constexpr std::size_t Lines = 65536;
+    std::string text;
+    text.reserve(Lines * line.size());
+    for (std::size_t i = 0; i < Lines; ++i) text += line;
+    TempDir dir;
+    RunOptions options;
+    options.arguments = {dir.write("dos.txt", text)};
+    options.addressSpaceLimit = rlim_t{100} << 20;
+    ProcessResult result = runVemra(options);
+    expectEnd(result, 0);
+    EXPECT_EQ(visible(result.err), "");
+    EXPECT_TRUE(result.out == text) << "wrote " << result.out.size() << " of " << text.size();
+  }
 }
 
 // Threads must not make a limit harder to meet: their stacks are small, they
