@@ -226,8 +226,9 @@ inline constexpr std::size_t ChunkLines = 256;
 // text leave room: one fixed-size move covers most lines.
 inline constexpr std::size_t SpillBytes = 64;
 
-// How many lines ahead a listing asks for a line's text: far enough that it
-// has arrived when the line is copied, near enough that it is still cached.
+// How many lines ahead a pass over sorted lines (the listing, the '-p' cut
+// lengths) asks for a line's text: far enough that it has arrived when the
+// line is read, near enough that it is still cached.
 inline constexpr std::size_t PrefetchDistance = 16;
 
 // The buffer of an output stream: one write call's worth for the listing,

@@ -59,6 +59,12 @@ class PasswordKeys {
   // cutLength(entry) > limit, mostly told by the head alone.
   bool cutExceeds(const SortEntry& entry, std::uint32_t limit) const;
 
+  // Asks for the bytes cutLength(entry) will read where they lie outside the
+  // key (with +x, at the line's start), so that they arrive in time.
+  void prefetchCut(const SortEntry& entry) const {
+    if (skipFields_ > 0) __builtin_prefetch(text_ + entry.offset());
+  }
+
   // True when the keys agree when both are cut to `placing`'s cut length,
   // `placingCut`: the tree then chains `placing` behind `placed`.
   bool agreeOnCut(const SortEntry& placing, std::uint32_t placingCut,

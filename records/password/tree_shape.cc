@@ -53,6 +53,8 @@ void placeKeyRuns(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                   Placements& placements, ThreadBudget budget) {
   parallelRanges(budget, sorted.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
+      if (run.begin + PrefetchDistance < sorted.size())
+        keys.prefetchCut(sorted[run.begin + PrefetchDistance]);
       auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
       auto last = sorted.begin() + static_cast<std::ptrdiff_t>(run.end);
       bool ownKeyOnly =
@@ -148,6 +150,8 @@ RawVector<WalkedRecord> collectWalked(const RawVector<SortEntry>& sorted, const 
         const WalkedRecord* previous = nullptr;
         std::uint32_t cut = 0;
         for (std::size_t at = split.begin(part); at < split.end(part); ++at) {
+          if (at + PrefetchDistance < sorted.size() && isWalked(at + PrefetchDistance))
+            keys.prefetchCut(sorted[at + PrefetchDistance]);
           if (!isWalked(at)) continue;
           *out = walkedRecordAt(at, sorted, keys, previous, cut);
           previous = out++;
