@@ -32,14 +32,8 @@ std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settin
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
   const ThreadBudget decodeBudget = budget.forText(size);
-  if (sortsByEntries(settings)) {
-    return orderDecodedEntries(decodeEntries(data, size, decodeBudget, settings), text, settings,
-                               budget);
-  }
-  DecodedLines decoded = decodeLines(data, size, decodeBudget);
-  if (decoded.torn) return std::nullopt;
-  const ThreadBudget sortBudget = budget.forWork(size, decoded.lines.size());
-  return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};
+  return orderDecodedEntries(decodeEntries(data, size, decodeBudget, settings), text, settings,
+                             budget);
 }
 
 void discardAll(Ordered& ordered, char* data, std::size_t size) {
