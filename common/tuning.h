@@ -198,6 +198,18 @@ constexpr std::size_t mergeSortPieces(std::size_t count, std::size_t threads) {
 // flag costs nothing, often enough that a broken order stops it at once.
 inline constexpr std::size_t OrderCheckStride = 4096;
 
+// The '-p' search for the earliest tree record keeps one node per this many
+// sorted positions and scans the positions of a part-covered block: the
+// search stays a few dozen steps, and its nodes take a small part of the
+// memory the entries take.
+inline constexpr std::size_t EarliestBlockPositions = 32;
+
+// The '-p' walk remembers the answers for this many ranges of sorted
+// positions until a tree record is added: enough for the few ranges that
+// the empty, one-byte and shared fields of a password file make, small
+// enough to be searched by a scan.
+inline constexpr std::size_t RememberedRanges = 8;
+
 // ---------------------------------------------------------------- listing
 
 // Output is assembled in batches of about BatchBytes, each cut into windows
@@ -237,8 +249,9 @@ inline constexpr std::size_t ChunkLines = 256;
 // text leave room: one fixed-size move covers most lines.
 inline constexpr std::size_t SpillBytes = 64;
 
-// How many lines ahead a listing asks for a line's text: far enough that it
-// has arrived when the line is copied, near enough that it is still cached.
+// How many lines ahead a pass over sorted lines (the listing, the '-p' cut
+// lengths) asks for a line's text: far enough that it has arrived when the
+// line is read, near enough that it is still cached.
 inline constexpr std::size_t PrefetchDistance = 32;
 
 // The buffer of an output stream: one write call's worth for the listing,

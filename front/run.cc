@@ -16,7 +16,6 @@
 #include "listing/byte_sink.h"
 #include "platform/os.h"
 #include "platform/thread_budget.h"
-#include "records/ordering.h"
 
 namespace vemra32 {
 namespace {
@@ -61,14 +60,13 @@ int finishSort(int error, Streams streams) {
 }
 
 // The run's thread budget is made here, once, and every step takes its part
-// of it. A big file is viewed rather than read where its records are sorted
-// by entries, whose sorting keeps within its bounds whatever the bytes, and
-// whose listing checks every batch before it is written: a file changed
-// under the view ends the run with the report of a failed read.
+// of it. A big file is viewed rather than read: ordering keeps within the
+// bounds decoding found whatever the bytes, and the listing checks every
+// batch before it is written, so a file changed under the view ends the run
+// with the report of a failed read.
 int sortInput(int fd, const Settings& settings, Streams streams) {
   const ThreadBudget budget = ThreadBudget::forThisProcess();
-  if (MappedInput mapped; sortsByEntries(settings) &&
-                          mapped.map(fd, streams.output, lostInputReport(), ExitLibraryError)) {
+  if (MappedInput mapped; mapped.map(fd, streams.output, lostInputReport(), ExitLibraryError)) {
     if (std::optional<int> error = sortViewedInput(mapped, settings, budget, streams.out)) {
       return finishSort(*error, streams);
     }

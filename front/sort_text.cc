@@ -31,13 +31,7 @@ std::optional<Ordered> orderDecodedEntries(DecodedEntries decoded, std::string_v
 std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settings& settings,
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
-  if (sortsByEntries(settings)) {
-    return orderDecodedEntries(decodeEntries(data, size, budget, settings), text, settings, budget);
-  }
-  DecodedLines decoded = decodeLines(data, size, budget.forText(size));
-  if (decoded.torn) return std::nullopt;
-  const ThreadBudget sortBudget = budget.forWork(size, decoded.lines.size());
-  return Ordered{orderLines(text, std::move(decoded.lines), settings, sortBudget), sortBudget};
+  return orderDecodedEntries(decodeEntries(data, size, budget, settings), text, settings, budget);
 }
 
 void discardAll(Ordered& ordered, char* data, std::size_t size) {

@@ -35,7 +35,7 @@ int sortText(char* data, std::size_t size, const Settings& settings, ThreadBudge
 // was decoded (then nothing is written) or while it was listed (then the
 // lines written are those of the listing's batches before the change was
 // seen).
-// REQUIRES: sortsByEntries(settings); `mapped` holds a view.
+// REQUIRES: `mapped` holds a view.
 std::optional<int> sortViewedInput(MappedInput& mapped, const Settings& settings,
                                    ThreadBudget budget, OutputStream& out);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "front/options.h"
+#include "platform/thread_budget.h"
 #include "tests/reference/ordering_oracle.h"
 
 namespace {

@@ -3,11 +3,13 @@
 // a line feed, where decoding starts afresh, so every piece decodes alone.
 //
 // There are two decoders: LineDecoder makes the records' lines, EntryDecoder
-// their sort entries, made while each record's bytes are at hand. Each reads
-// the text twice: once when it is made, to count the records (and to drop the
-// carriage returns of a piece that is not plain, see dos_text.h), and once in
-// decode(), to make the records into memory for exactly as many. The text may change in between
-// where it is a view of a file that someone else rewrites: then the records found are not those
+// their sort entries, made while each record's bytes are at hand (the
+// program sorts by entries in every order; the lines serve the tests). Each
+// reads the text twice: once when it is made, to count the records (and to
+// drop the carriage returns of a piece that is not plain, see dos_text.h), and
+// once in decode(), to make the records into memory for exactly as many. The
+// text may change in between where it is a view of a file that someone else
+// rewrites: then the records found are not those
 // counted, and the result is torn.
 //
 // Both decode `data[0, size)` in place. Afterwards the bytes between records
@@ -85,14 +87,12 @@ class EntryDecoder {
   // The first pass. Each pass narrows `budget` to its work: the first to
   // the text (ThreadBudget::forText), the second to the text and the
   // records it counted, and to no fewer threads than the text alone.
-  // REQUIRES: sortsByEntries(settings).
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
   // The first pass over a view of a file, which holds the input's bytes as
   // they are: the text ends at its first Ctrl-Z, and nothing is written to
   // it. Nullopt where the text before that Ctrl-Z is not plain (see
   // dos_text.h): dropping its carriage returns would write to the view, and
   // such a file is to be read instead. Narrows `budget` as above.
-  // REQUIRES: sortsByEntries(settings).
   static std::optional<EntryDecoder> ofView(char* data, std::size_t size, ThreadBudget budget,
                                             const Settings& settings);
   // The second pass.
@@ -113,7 +113,6 @@ class EntryDecoder {
 inline DecodedLines decodeLines(char* data, std::size_t size, ThreadBudget budget) {
   return LineDecoder(data, size, budget).decode();
 }
-// REQUIRES: sortsByEntries(settings).
 inline DecodedEntries decodeEntries(char* data, std::size_t size, ThreadBudget budget,
                                     const Settings& settings) {
   return EntryDecoder(data, size, budget, settings).decode();

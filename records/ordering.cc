@@ -25,7 +25,6 @@ namespace {
 
 using Entries = RawVector<SortEntry>;
 
-LineRef lineOf(LineRef line) { return line; }
 LineRef lineOf(const SortEntry& entry) { return entry.line(); }
 
 // The virus-list filter: drops the items whose line holds a DOS path and
@@ -133,10 +132,6 @@ std::vector<std::uint64_t> markRepeats(const Entries& entries, const char* text,
 
 }  // namespace
 
-bool sortsByEntries(const Settings& settings) {
-  return !(settings.passwordKeys && !settings.numericKeys);
-}
-
 bool groupsByFirstKeyByte(const Settings& settings) {
   return settings.skipFields == 0 && !settings.numericKeys && !settings.passwordKeys &&
          !settings.virusList;
@@ -158,17 +153,13 @@ OrderedLines orderEntries(std::string_view text, RecordEntries records, const Se
   if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
   Entries entries = std::move(records.entries);
   if (settings.virusList) dropDosPaths(text, entries);
+  if (settings.passwordKeys && !settings.numericKeys) {
+    RawVector<std::uint64_t> emptyLines = emptyLineOffsets(entries, budget);
+    sortAll(entries, text.data(), settings, budget, records.groups);
+    return orderByPasswordPrefix(text, std::move(entries), emptyLines, settings, budget);
+  }
   sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
   return OrderedLines(std::move(entries), std::move(repeats));
 }
-
-OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
-                        ThreadBudget budget) {
-  // The same bound as orderEntries, so that every order ends alike.
-  if (text.size() > SortEntry::MaxOffset) exitMemoryExceeded();
-  if (settings.virusList) dropDosPaths(text, lines);
-  return OrderedLines(orderByPasswordPrefix(text, lines, settings, budget));
-}
-
 }  // namespace vemra32

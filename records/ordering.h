@@ -17,12 +17,6 @@
 
 namespace vemra32 {
 
-// Whether the records are sorted by the entries entryOf makes (all orders
-// but by password prefix): then the caller makes them while the records'
-// bytes are at hand and orders them with orderEntries, else it orders the
-// records' lines with orderLines.
-bool sortsByEntries(const Settings& settings);
-
 // Whether the records' entries may come grouped by the first byte of their
 // keys (RecordEntries::groups): keys that are whole lines, in byte order, and
 // no record dropped.
@@ -55,14 +49,9 @@ inline SortEntry entryOf(std::string_view text, LineRef line, const Settings& se
 // (1 TiB).
 //
 // orderEntries takes the entries of the records of `text`, as decoding makes
-// them; their array becomes the result's memory.
-// REQUIRES: sortsByEntries(settings).
+// them (entryOf); their array becomes the result's memory.
 OrderedLines orderEntries(std::string_view text, RecordEntries records, const Settings& settings,
                           ThreadBudget budget);
-// orderLines takes the records of `text` in input order.
-// REQUIRES: !sortsByEntries(settings).
-OrderedLines orderLines(std::string_view text, LineList lines, const Settings& settings,
-                        ThreadBudget budget);
 
 }  // namespace vemra32
 

@@ -1,6 +1,8 @@
 #include "tests/sorting_examples.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,12 @@ namespace vemra32::examples {
 namespace {
 
 using namespace std::string_literals;  // "...\0..."s keeps NUL bytes
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes += text;
+  return bytes;
+}
 
 std::vector<SortCase> wholeLinesAndFieldKeys() {
   return {
@@ -156,6 +164,16 @@ std::vector<SortCase> passwordFieldPrefixes() {
        "m:mm:\r\nx::\r\nc:abcz:\r\na:abcd:\r\nb:ab:\r\nd:abcd:\r\n"},
       // An empty field is written when it is the root.
       {{"-p", "-u"}, "x::\nb::\na:ab:\nn\n", "x::\r\na:ab:\r\n"},
+      // Empty lines, enough for the sort's radix steps, join the root's chain
+      // in input order among its other members.
+      {{"-p"},
+       "r:zz:1\n" + repeated("\n", 300) + "s::2\n" + repeated("\n", 300) + "t:zz:3\na:aa:4\n",
+       "a:aa:4\r\nr:zz:1\r\n" + repeated("\r\n", 300) + "s::2\r\n" + repeated("\r\n", 300) +
+           "t:zz:3\r\n"},
+      {{"-p", "-r"},
+       "r:zz:1\n" + repeated("\n", 300) + "s::2\n" + repeated("\n", 300) + "t:zz:3\na:aa:4\n",
+       "r:zz:1\r\n" + repeated("\r\n", 300) + "s::2\r\n" + repeated("\r\n", 300) +
+           "t:zz:3\r\na:aa:4\r\n"},
   };
 }
 

@@ -13,20 +13,21 @@
 namespace vemra32 {
 namespace {
 
-// Random leaves, additions and queries on trees of every size up to 70,
-// against a scan of the leaves.
+// Random leaves, additions and queries on trees of every size up to five
+// blocks of positions and a bit, against a scan of the leaves; input
+// positions are offsets, beyond 32 bits too.
 TEST(EarliestTreeRecord, FindsTheEarliestRecordOfEveryRange) {
   std::mt19937_64 random(0xea51);
-  for (std::size_t count = 1; count <= 70; ++count) {
+  for (std::size_t count = 1; count <= 5 * EarliestBlockPositions + 6; ++count) {
     std::vector<std::optional<InputPosition>> leaves(count);
-    std::vector<std::uint32_t> inputs(count);
-    for (std::size_t s = 0; s < count; ++s) inputs[s] = static_cast<std::uint32_t>(s);
+    std::vector<std::uint64_t> inputs(count);
+    for (std::size_t s = 0; s < count; ++s) inputs[s] = (std::uint64_t{1} << 33) + 7 * s;
     std::shuffle(inputs.begin(), inputs.end(), random);
     for (std::size_t s = 0; s < count; ++s) {
       if (random() % 3 == 0) leaves[s] = InputPosition{inputs[s]};
     }
-    EarliestTreeRecord earliest(
-        count, [&](SortedPosition at) { return leaves[at.value]; }, ThreadBudget());
+    auto leafAt = [&](SortedPosition at) { return leaves[at.value]; };
+    EarliestTreeRecord earliest(count, leafAt, ThreadBudget());
     for (int step = 0; step < 200; ++step) {
       std::size_t at = random() % count;
       if (!leaves[at] && random() % 4 == 0) {

@@ -1,8 +1,9 @@
 #include "records/password/password_listing.h"
 
 #include <algorithm>
-#include <span>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "common/tuning.h"
 #include "platform/parallel.h"
@@ -10,133 +11,83 @@
 namespace vemra32 {
 namespace {
 
-// The chain links of the tree records within a range of sorted positions,
-// handed out tree record by tree record from the lower or the upper end.
-class PendingLinks {
- public:
-  PendingLinks(const RawVector<ChainLink>& links, SortedPosition begin, SortedPosition end) {
-    auto before = [](const ChainLink& link, SortedPosition at) { return link.treeRecord < at; };
-    auto first = std::lower_bound(links.begin(), links.end(), begin, before);
-    auto last = std::lower_bound(first, links.end(), end, before);
-    pending_ = {first, last};
-  }
-
-  // The links of `treeRecord`, the lowest tree record not yet served.
-  std::span<const ChainLink> takeLowest(SortedPosition treeRecord) {
-    std::size_t taken = 0;
-    while (taken < pending_.size() && pending_[taken].treeRecord == treeRecord) ++taken;
-    std::span<const ChainLink> links = pending_.first(taken);
-    pending_ = pending_.subspan(taken);
-    return links;
-  }
-
-  // The links of `treeRecord`, the highest tree record not yet served.
-  std::span<const ChainLink> takeHighest(SortedPosition treeRecord) {
-    std::size_t taken = 0;
-    while (taken < pending_.size() &&
-           pending_[pending_.size() - 1 - taken].treeRecord == treeRecord)
-      ++taken;
-    std::span<const ChainLink> links = pending_.last(taken);
-    pending_ = pending_.first(pending_.size() - taken);
-    return links;
-  }
-
- private:
-  std::span<const ChainLink> pending_;
-};
-
-class ShapeListing {
- public:
-  ShapeListing(const RawVector<PasswordEntry>& sorted, const TreeShape& shape,
-               const Settings& settings)
-      : sorted_(sorted),
-        shape_(shape),
-        uniqueOnly_(settings.uniqueOnly != 0),
-        reverseOrder_(settings.reverseOrder != 0) {}
-
-  // Calls emit(input position) for every record listed from the tree records
-  // at sorted positions [begin, end), in listing order; and comingUp(input
-  // position) for the record PrefetchDistance positions further on, so that its
-  // line can be fetched early.
-  template <class Emit, class ComingUp>
-  void listRange(std::size_t begin, std::size_t end, Emit emit, ComingUp comingUp) const {
-    PendingLinks links(shape_.links, position(begin), position(end));
-    auto isTreeRecord = [&](std::size_t at) {
-      return shape_.placements[at] == Placement::TreeRecord;
-    };
-    if (!reverseOrder_) {
-      for (std::size_t at = begin; at < end; ++at) {
-        if (at + PrefetchDistance < end) comingUp(sorted_[at + PrefetchDistance].input);
-        if (isTreeRecord(at)) listTreeRecord(at, links.takeLowest(position(at)), emit);
+// With uniqueOnly: every step but the tree records is skipped (bit i % 64 of
+// word i / 64).
+std::vector<std::uint64_t> skipChains(const TreeShape& shape, ThreadBudget budget) {
+  const std::size_t count = shape.placements.size();
+  std::vector<std::uint64_t> skipped((count + 63) / 64);
+  std::size_t parts =
+      count < ParallelThreshold ? 1 : std::min(skipped.size(), PartsPerThread * budget.threads());
+  EvenSplit split{skipped.size(), parts};
+  parallelTasks(budget, parts, [&](std::size_t part) {
+    for (std::size_t word = split.begin(part); word < split.end(part); ++word) {
+      std::uint64_t bits = 0;
+      for (std::size_t i = 64 * word; i < std::min(count, 64 * word + 64); ++i) {
+        if (shape.placements[i] != Placement::TreeRecord) bits |= std::uint64_t{1} << (i % 64);
       }
-    } else {
-      for (std::size_t at = end; at-- > begin;) {
-        if (at >= begin + PrefetchDistance) comingUp(sorted_[at - PrefetchDistance].input);
-        if (isTreeRecord(at)) listTreeRecord(at, links.takeHighest(position(at)), emit);
-      }
+      skipped[word] = bits;
     }
-  }
+  });
+  return skipped;
+}
 
- private:
-  static SortedPosition position(std::size_t at) {
-    return SortedPosition{static_cast<std::uint32_t>(at)};
+// Drops the Linked entries from their sorted places, keeping the others in
+// order at the front; returns how many are kept.
+std::size_t keepUnlinked(RawVector<SortEntry>& sorted, const TreeShape& shape) {
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < sorted.size(); ++at) {
+    if (shape.placements[at] != Placement::Linked) sorted[kept++] = sorted[at];
   }
+  return kept;
+}
 
-  // The tree record at `at`, then its chain: the records that follow it in
-  // sorted order and its links, merged into input order.
-  template <class Emit>
-  void listTreeRecord(std::size_t at, std::span<const ChainLink> links, Emit emit) const {
-    emit(sorted_[at].input);
-    if (uniqueOnly_) return;
-    std::size_t follower = at + 1;
-    auto followersLeft = [&] {
-      return follower < sorted_.size() && shape_.placements[follower] == Placement::FollowsOwnKey;
-    };
-    auto link = links.begin();
-    while (followersLeft() && link != links.end()) {
-      if (sorted_[follower].input < link->member) {
-        emit(sorted_[follower++].input);
+// Moves every Linked entry behind its tree record, where its chain takes it
+// in input order: the unlinked entries are packed at the front, then the
+// chains are filled in from the back, tree record by tree record, merging
+// the followers in place with the links set aside.
+void moveLinksToTheirChains(RawVector<SortEntry>& sorted, const TreeShape& shape) {
+  const RawVector<ChainLink>& links = shape.links;
+  RawVector<SortEntry> linked(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) linked[i] = sorted[links[i].member.value];
+  std::size_t kept = keepUnlinked(sorted, shape);
+  std::size_t out = sorted.size();
+  std::size_t link = links.size();
+  std::size_t followers = 0;
+  for (std::size_t at = sorted.size(); at-- > 0;) {
+    if (shape.placements[at] == Placement::Linked) continue;
+    if (shape.placements[at] == Placement::FollowsOwnKey) {
+      ++followers;
+      continue;
+    }
+    const std::size_t chainBegin = kept - followers;
+    std::size_t linkBegin = link;
+    while (linkBegin > 0 && links[linkBegin - 1].treeRecord.value == at) --linkBegin;
+    std::size_t follower = kept;
+    while (follower > chainBegin && link > linkBegin) {
+      if (sorted[follower - 1].offset() > linked[link - 1].offset()) {
+        sorted[--out] = sorted[--follower];
       } else {
-        emit((link++)->member);
+        sorted[--out] = linked[--link];
       }
     }
-    for (; followersLeft(); ++follower) emit(sorted_[follower].input);
-    for (; link != links.end(); ++link) emit(link->member);
+    while (follower > chainBegin) sorted[--out] = sorted[--follower];
+    while (link > linkBegin) sorted[--out] = linked[--link];
+    sorted[--out] = sorted[chainBegin - 1];
+    kept = chainBegin - 1;
+    followers = 0;
   }
-
-  const RawVector<PasswordEntry>& sorted_;
-  const TreeShape& shape_;
-  bool uniqueOnly_;
-  bool reverseOrder_;
-};
+}
 
 }  // namespace
 
-LineList listTreeShape(const RawVector<PasswordEntry>& sorted, const TreeShape& shape,
-                       const LineList& lines, const Settings& settings, ThreadBudget budget) {
-  const std::size_t count = sorted.size();
-  EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
-  // Part p of the listing: the tree records at [begin, end), in order.
-  auto rangeOf = [&](std::size_t part) -> std::pair<std::size_t, std::size_t> {
-    if (settings.reverseOrder) return {count - split.end(part), count - split.begin(part)};
-    return {split.begin(part), split.end(part)};
-  };
-  ShapeListing listing(sorted, shape, settings);
-  return concatenateParts<LineList>(
-      budget, split.parts,
-      [&](std::size_t part) {
-        std::size_t listed = 0;
-        auto [begin, end] = rangeOf(part);
-        listing.listRange(
-            begin, end, [&](InputPosition) { ++listed; }, [](InputPosition) {});
-        return listed;
-      },
-      [&](std::size_t part, LineRef* out) {
-        auto [begin, end] = rangeOf(part);
-        listing.listRange(
-            begin, end, [&](InputPosition input) { *out++ = lines[input.value]; },
-            [&](InputPosition input) { __builtin_prefetch(&lines[input.value]); });
-      });
+OrderedLines listTreeShape(RawVector<SortEntry> sorted, const TreeShape& shape,
+                           const Settings& settings, ThreadBudget budget) {
+  if (settings.uniqueOnly) {
+    std::vector<std::uint64_t> skipped = skipChains(shape, budget);
+    return OrderedLines(std::move(sorted), std::move(skipped));
+  }
+  if (!shape.links.empty()) moveLinksToTheirChains(sorted, shape);
+  return OrderedLines(std::move(sorted), {});
 }
 
 }  // namespace vemra32

@@ -18,7 +18,8 @@
 #include "platform/thread_budget.h"
 #include "records/compare.h"
 #include "records/key_rules.h"
-#include "records/password/password_entry.h"
+#include "records/ordering.h"
+#include "records/password/password_keys.h"
 #include "tests/reference/ordering_oracle.h"
 #include "tests/reference/tree_compare.h"
 
@@ -78,6 +79,13 @@ TEST(PasswordOrder, WritesWhatTheTreeWritesOnPrefixCases) {
       {"equal keys after '+1', only the later one reaching a longer key",
        {"c:zz q:kz", "a:pp q:k", "b:p q:k"}},
       {"a line that is only a colon and a field", {":", ":a", "::", ":a:", "a", ":ab"}},
+      {"empty lines, the only empty keys, among the other members of the first line's chain",
+       {"r:zz:1", "", "s::2", "", "", "t::3", "", "v:zz:1"}},
+      {"an empty line first, then empty lines and empty fields",
+       {"", "a::1", "", "b:x:2", "", "c::3"}},
+      {"empty lines and lines without a colon, all empty keys",
+       {"r:zz:1", "", "u", "s::2", "", "x"}},
+      {"only empty lines", {"", "", "", ""}},
   };
   for (const Fixture& fixture : fixtures) {
     std::string bytes = joinLines(fixture.lines);
@@ -134,31 +142,62 @@ TEST(PasswordOrder, WritesWhatTheTreeWritesOnLargeInputs) {
   for (const Settings& settings : passwordOptionSets()) {
     std::string bytes = joinLines(passwordFile(random, 40000, settings.reverseOrder ? "$1$" : ""));
     std::string reference = listByTree(decodeSerially(bytes), settings);
-    for (std::size_t threads : {usable, std::size_t{2}}) {
+    for (std::size_t threads :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{8}, usable}) {
       EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
           << "options " << describeOptions(settings) << ", " << threads << " threads";
     }
   }
 }
 
-// Entries for keys given as whole lines "user:field...".
+// Where the empty lines hold the only empty keys, the sort of a big input may
+// leave them in any order and name them all by one line; their places in
+// the chains must still follow the input.
+TEST(PasswordOrder, KeepsEmptyLinesInInputOrderInLargeInputs) {
+  std::mt19937_64 random(0xe3b7);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < 40000; ++i) {
+    std::size_t kind = random() % 10;
+    if (kind < 2) {
+      lines.emplace_back();
+    } else if (kind < 4) {
+      std::string number = std::to_string(i);
+      lines.push_back(std::string("u").append(number).append("::").append(number));
+    } else {
+      std::string field(1 + random() % 3, "abx"[random() % 3]);
+      lines.push_back(std::string("u:").append(field).append(":").append(std::to_string(i)));
+    }
+  }
+  std::string bytes = joinLines(lines);
+  for (int reverse = 0; reverse <= 1; ++reverse) {
+    Settings settings{.reverseOrder = reverse, .passwordKeys = 1};
+    std::string reference = listByTree(decodeSerially(bytes), settings);
+    for (std::size_t threads : {1, 2, 5, 8}) {
+      EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
+          << "options " << describeOptions(settings) << ", " << threads << " threads";
+    }
+  }
+}
+
+// Sort entries for keys given as whole lines "user:field...", made as
+// decoding makes them.
 struct EntryFixture {
   std::string text;
   LineList lines;
-  RawVector<PasswordEntry> entries;
+  std::vector<SortEntry> entries;
 
   EntryFixture(const std::vector<std::string>& keys, const Settings& settings) {
     for (const std::string& line : keys) {
       lines.push_back(LineRef(text.size(), static_cast<std::uint32_t>(line.size())));
       text += line + "\n";
     }
-    entries = makePasswordEntries(text, lines, settings, ThreadBudget());
+    for (LineRef line : lines) entries.push_back(entryOf(text, line, settings));
   }
 };
 
-// The longest cut length at which two keys agree and the whole-key order, as
-// the tree's own comparisons define them, for keys around the eight bytes an
-// entry holds.
+// The cut length, whether two keys agree at it, and the longest cut length at
+// which two keys agree, as the tree's own comparisons define them, for keys
+// around the eight bytes an entry holds.
 TEST(PasswordKeys, AgreeWithTheTreesComparisons) {
   const std::vector<std::string> lines = {
       "u:",
@@ -179,30 +218,39 @@ TEST(PasswordKeys, AgreeWithTheTreesComparisons) {
       "u:abcdefghijk:",
       "u:a b:c",
       "u:a bc",
+      "u:abcdefg:",
+      "u:ab:cdefghij",
+      "no colon",
+      "",
   };
   for (int skip = 0; skip <= 1; ++skip) {
     Settings settings{.skipFields = skip, .passwordKeys = 1};
     EntryFixture fixture(lines, settings);
-    PasswordKeys keys(fixture.text, fixture.lines);
+    PasswordKeys keys(fixture.text.data(), settings);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      const SortEntry& a = fixture.entries[i];
+      KeyLocation located = locateKey(fixture.lines[i].in(fixture.text), settings);
+      ASSERT_EQ(keys.of(a), located.key);
+      auto field = static_cast<std::uint32_t>(located.passwordKeyLength);
+      std::uint32_t cut = std::min<std::uint32_t>(field, keys.of(a).size() + 1);
+      EXPECT_EQ(keys.cutLength(a), cut) << lines[i] << ", +" << skip;
+      for (std::uint32_t limit = 0; limit <= 20; ++limit) {
+        EXPECT_EQ(keys.cutExceeds(a, limit), cut > limit)
+            << lines[i] << ", +" << skip << ", limit " << limit;
+      }
       for (std::size_t j = 0; j < lines.size(); ++j) {
-        const PasswordEntry& a = fixture.entries[i];
-        const PasswordEntry& b = fixture.entries[j];
+        const SortEntry& b = fixture.entries[j];
         std::string_view keyA = keys.of(a);
         std::string_view keyB = keys.of(b);
-        KeyLocation located = locateKey(fixture.lines[i].in(fixture.text), settings);
-        ASSERT_EQ(keyA, located.key);
         std::string context = lines[i] + " against " + lines[j] + ", +" + std::to_string(skip);
-        EXPECT_EQ(keys.agreeOnCut(a, b), comparePrefix(keyA, keyB, located.passwordKeyLength) == 0)
-            << context;
-        int order = compareBytes(keyA, keyB);
-        EXPECT_EQ((keys.compare(a, b) > 0) - (keys.compare(a, b) < 0), (order > 0) - (order < 0))
+        EXPECT_EQ(keys.agreeOnCut(a, keys.cutLength(a), b),
+                  comparePrefix(keyA, keyB, located.passwordKeyLength) == 0)
             << context;
         std::uint32_t agreeing = keys.agreeingCut(a, b);
-        for (std::int32_t cut = 0; cut <= 20; ++cut) {
-          bool agree = comparePrefix(keyA, keyB, cut) == 0;
-          EXPECT_EQ(agree, static_cast<std::uint32_t>(cut) <= agreeing)
-              << context << ", cut " << cut;
+        for (std::int32_t prefix = 0; prefix <= 20; ++prefix) {
+          bool agree = comparePrefix(keyA, keyB, prefix) == 0;
+          EXPECT_EQ(agree, static_cast<std::uint32_t>(prefix) <= agreeing)
+              << context << ", cut " << prefix;
         }
         EXPECT_EQ(agreeing == AnyCut, keyA == keyB) << context;
       }

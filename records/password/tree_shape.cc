@@ -1,6 +1,7 @@
 #include "records/password/tree_shape.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct KeyRun {
 // Calls visit(run) for every run of equal keys that begins within
 // [begin, end) of `sorted`.
 template <class Visit>
-void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
-                   std::size_t begin, std::size_t end, Visit visit) {
+void forEachKeyRun(const RawVector<SortEntry>& sorted, const PasswordKeys& keys, std::size_t begin,
+                   std::size_t end, Visit visit) {
   const std::size_t count = sorted.size();
   auto cutBefore = [&](std::size_t at) -> std::int64_t {
     if (at == 0 || at == count) return -1;
@@ -48,22 +49,24 @@ void forEachKeyRun(const RawVector<PasswordEntry>& sorted, const PasswordKeys& k
 // A run whose records all match their own key only gets its first record as
 // the tree record and the others behind it; any other run is left to the
 // walk.
-void placeKeyRuns(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
-                  RawVector<Placement>& placements, ThreadBudget budget) {
+void placeKeyRuns(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
+                  Placements& placements, ThreadBudget budget) {
   parallelRanges(budget, sorted.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
     forEachKeyRun(sorted, keys, begin, end, [&](const KeyRun& run) {
+      if (run.begin + PrefetchDistance < sorted.size())
+        keys.prefetchCut(sorted[run.begin + PrefetchDistance]);
       auto first = sorted.begin() + static_cast<std::ptrdiff_t>(run.begin);
       auto last = sorted.begin() + static_cast<std::ptrdiff_t>(run.end);
-      bool ownKeyOnly = std::all_of(first, last, [&](const PasswordEntry& entry) {
-        return entry.cutLength > run.neighbourCut;
-      });
-      auto placed = placements.begin() + static_cast<std::ptrdiff_t>(run.begin);
-      auto placedEnd = placements.begin() + static_cast<std::ptrdiff_t>(run.end);
+      bool ownKeyOnly =
+          run.neighbourCut < 0 || std::all_of(first, last, [&](const SortEntry& entry) {
+            return keys.cutExceeds(entry, static_cast<std::uint32_t>(run.neighbourCut));
+          });
       if (ownKeyOnly) {
-        *placed = Placement::TreeRecord;
-        std::fill(placed + 1, placedEnd, Placement::FollowsOwnKey);
+        for (std::size_t at = run.begin + 1; at < run.end; ++at)
+          placements.setFirst(at, Placement::FollowsOwnKey);
       } else {
-        std::fill(placed, placedEnd, Placement::ToWalk);
+        for (std::size_t at = run.begin; at < run.end; ++at)
+          placements.setFirst(at, Placement::ToWalk);
       }
     });
   });
@@ -101,7 +104,6 @@ std::size_t gallopDown(std::size_t at, Fits fits) {
 // A record left to the walk: where it stands, and the positions
 // [first, end) whose keys agree with its own when cut to its cut length.
 struct WalkedRecord {
-  InputPosition input;
   SortedPosition at;
   SortedPosition first;
   SortedPosition end;
@@ -111,27 +113,29 @@ struct WalkedRecord {
 // the positions, if any. Records of one cut length whose keys agree when cut
 // to it share their positions, so that only the first of them is searched
 // for (in password files: all records with the same one-byte field).
-WalkedRecord walkedRecordAt(std::size_t at, const RawVector<PasswordEntry>& sorted,
-                            const PasswordKeys& keys, const WalkedRecord* previous) {
-  const PasswordEntry& record = sorted[at];
+// `previous` and `previousCut` may name the record and its cut length
+// instead; returns the record's cut length too.
+WalkedRecord walkedRecordAt(std::size_t at, const RawVector<SortEntry>& sorted,
+                            const PasswordKeys& keys, const WalkedRecord* previous,
+                            std::uint32_t& cut) {
+  const SortEntry& record = sorted[at];
   auto position = [](std::size_t value) {
     return SortedPosition{static_cast<std::uint32_t>(value)};
   };
-  if (previous != nullptr) {
-    const PasswordEntry& last = sorted[previous->at.value];
-    if (last.cutLength == record.cutLength && keys.agreeOnCut(record, last)) {
-      return {record.input, position(at), previous->first, previous->end};
-    }
+  const std::uint32_t previousCut = cut;
+  cut = keys.cutLength(record);
+  if (previous != nullptr && previousCut == cut &&
+      keys.agreeOnCut(record, cut, sorted[previous->at.value])) {
+    return {position(at), previous->first, previous->end};
   }
-  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, sorted[other]); };
-  return {record.input, position(at), position(gallopDown(at, agrees)),
+  auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, cut, sorted[other]); };
+  return {position(at), position(gallopDown(at, agrees)),
           position(gallopUp(at, sorted.size(), agrees))};
 }
 
 // The records placed ToWalk, in sorted order.
-RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
-                                      const PasswordKeys& keys,
-                                      const RawVector<Placement>& placements, ThreadBudget budget) {
+RawVector<WalkedRecord> collectWalked(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
+                                      const Placements& placements, ThreadBudget budget) {
   std::size_t count = sorted.size();
   EvenSplit split{count, count < ParallelThreshold ? 1 : PartsPerThread * budget.threads()};
   auto isWalked = [&](std::size_t at) { return placements[at] == Placement::ToWalk; };
@@ -144,50 +148,92 @@ RawVector<WalkedRecord> collectWalked(const RawVector<PasswordEntry>& sorted,
       },
       [&](std::size_t part, WalkedRecord* out) {
         const WalkedRecord* previous = nullptr;
+        std::uint32_t cut = 0;
         for (std::size_t at = split.begin(part); at < split.end(part); ++at) {
+          if (at + PrefetchDistance < sorted.size() && isWalked(at + PrefetchDistance))
+            keys.prefetchCut(sorted[at + PrefetchDistance]);
           if (!isWalked(at)) continue;
-          *out = walkedRecordAt(at, sorted, keys, previous);
+          *out = walkedRecordAt(at, sorted, keys, previous, cut);
           previous = out++;
         }
       });
 }
 
+// The earliest tree records of the ranges searched last: a range's answer
+// changes only when a tree record is added, so they are kept until then.
+class RecentRanges {
+ public:
+  const std::optional<TreeRecordAt>* find(const WalkedRecord& record) const {
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (ranges_[i].first == record.first && ranges_[i].end == record.end)
+        return &ranges_[i].found;
+    }
+    return nullptr;
+  }
+
+  void remember(const WalkedRecord& record, std::optional<TreeRecordAt> found) {
+    ranges_[next_] = {record.first, record.end, found};
+    next_ = (next_ + 1) % RememberedRanges;
+    used_ = std::max(used_, next_ == 0 ? RememberedRanges : next_);
+  }
+
+  void forget() { used_ = next_ = 0; }
+
+ private:
+  struct Range {
+    SortedPosition first;
+    SortedPosition end;
+    std::optional<TreeRecordAt> found;
+  };
+  std::array<Range, RememberedRanges> ranges_{};
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;
+};
+
 // Places the walked records in input order: each joins the chain of the
 // earliest tree record among the positions its key agrees with, or becomes
 // a tree record itself.
-void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<PasswordEntry>& sorted,
+void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry>& sorted,
                       TreeShape& shape, ThreadBudget budget) {
-  parallelSort(budget, walked.begin(), walked.end(),
-               [](const WalkedRecord& a, const WalkedRecord& b) { return a.input < b.input; });
+  auto inputAt = [&](SortedPosition at) { return inputOf(sorted[at.value]); };
+  parallelSort(
+      budget, walked.begin(), walked.end(),
+      [&](const WalkedRecord& a, const WalkedRecord& b) { return inputAt(a.at) < inputAt(b.at); });
   auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
     if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
-    return sorted[at.value].input;
+    return inputAt(at);
   };
   EarliestTreeRecord earliest(sorted.size(), treeRecordAt, budget);
   shape.links.reserve(walked.size());
+  RecentRanges recent;
   for (const WalkedRecord& record : walked) {
-    std::optional<TreeRecordAt> found = earliest.earliestIn(record.first, record.end);
-    if (found && found->input < record.input) {
-      shape.placements[record.at.value] = Placement::Linked;
-      shape.links.push_back({found->at, record.input});
+    const std::optional<TreeRecordAt>* remembered = recent.find(record);
+    std::optional<TreeRecordAt> found =
+        remembered != nullptr ? *remembered : earliest.earliestIn(record.first, record.end);
+    if (remembered == nullptr) recent.remember(record, found);
+    InputPosition input = inputAt(record.at);
+    if (found && found->input < input) {
+      shape.placements.set(record.at.value, Placement::Linked);
+      shape.links.push_back({found->at, record.at});
     } else {
-      shape.placements[record.at.value] = Placement::TreeRecord;
-      earliest.add({record.input, record.at});
+      shape.placements.set(record.at.value, Placement::TreeRecord);
+      earliest.add({input, record.at});
+      recent.forget();
     }
   }
   parallelSort(budget, shape.links.begin(), shape.links.end(),
-               [](const ChainLink& a, const ChainLink& b) {
+               [&](const ChainLink& a, const ChainLink& b) {
                  if (a.treeRecord != b.treeRecord) return a.treeRecord < b.treeRecord;
-                 return a.member < b.member;
+                 return inputAt(a.member) < inputAt(b.member);
                });
 }
 
 }  // namespace
 
-TreeShape shapeTree(const RawVector<PasswordEntry>& sorted, const PasswordKeys& keys,
+TreeShape shapeTree(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                     ThreadBudget budget) {
   TreeShape shape;
-  shape.placements.resize(sorted.size());
+  shape.placements = Placements(sorted.size());
   placeKeyRuns(sorted, keys, shape.placements, budget);
   RawVector<WalkedRecord> walked = collectWalked(sorted, keys, shape.placements, budget);
   if (!walked.empty()) walkInInputOrder(walked, sorted, shape, budget);
