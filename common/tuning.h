@@ -110,6 +110,16 @@ inline constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 // counters.
 inline constexpr std::size_t SmallRun = 256;
 
+// Numeric runs up to this size are sorted by insertion in the stable radix
+// sort: a radix pass costs a pass over 256 counters.
+inline constexpr std::size_t StableSmallRun = 32;
+
+// Numeric runs up to this size (256 KiB of entries, with as much room to
+// move them to) are sorted by their remaining head bytes from the lowest, a
+// pass each, within the core's own cache; bigger ones are first moved by
+// their highest byte, so that their classes fit it.
+inline constexpr std::size_t StableRadixRunEntries = std::size_t{1} << 14;
+
 // Groups of equal keys below this size are put in input order by
 // comparison; bigger ones by a radix sort of their offsets, whose counting
 // passes cost about as much as sorting this many by comparison.

@@ -31,9 +31,7 @@ std::optional<Ordered> orderDecodedEntries(DecodedEntries decoded, std::string_v
 std::optional<Ordered> decodeAndOrder(char* data, std::size_t size, const Settings& settings,
                                       ThreadBudget budget) {
   const std::string_view text(data, size);
-  const ThreadBudget decodeBudget = budget.forText(size);
-  return orderDecodedEntries(decodeEntries(data, size, decodeBudget, settings), text, settings,
-                             budget);
+  return orderDecodedEntries(decodeEntries(data, size, budget, settings), text, settings, budget);
 }
 
 void discardAll(Ordered& ordered, char* data, std::size_t size) {
@@ -56,7 +54,7 @@ std::optional<int> sortViewedInput(MappedInput& mapped, const Settings& settings
                                    ThreadBudget budget, OutputStream& out) {
   char* data = mapped.data();
   const std::optional<EntryDecoder> decoder =
-      EntryDecoder::ofView(data, mapped.size(), budget.forText(mapped.size()), settings);
+      EntryDecoder::ofView(data, mapped.size(), budget, settings);
   if (!decoder || !mapped.endAt(decoder->textSize())) return std::nullopt;
   const std::string_view text(data, mapped.size());
   std::optional<Ordered> ordered = orderDecodedEntries(decoder->decode(), text, settings, budget);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -257,25 +258,33 @@ DecodedLines LineDecoder::decode() const {
 EntryDecoder::EntryDecoder(char* data, std::size_t size, ThreadBudget budget,
                            const Settings& settings)
     : counted_(groupsByFirstKeyByte(settings)
-                   ? countPieces(data, size, budget, FirstKeyByteGroups, countRecordsByFirstByte)
-                   : countPieces(data, size, budget, 1, countRecordsOf)),
+                   ? countPieces(data, size, budget.forText(size), FirstKeyByteGroups,
+                                 countRecordsByFirstByte)
+                   : countPieces(data, size, budget.forText(size), 1, countRecordsOf)),
       budget_(budget),
       settings_(settings) {}
 
 std::optional<EntryDecoder> EntryDecoder::ofView(char* data, std::size_t size, ThreadBudget budget,
                                                  const Settings& settings) {
-  CountedText counted =
-      groupsByFirstKeyByte(settings)
-          ? countPieces(data, size, budget, FirstKeyByteGroups,
-                        countViewedRecordsOf<countPlainRecordsByFirstByte>)
-          : countPieces(data, size, budget, 1, countViewedRecordsOf<countPlainRecordsOf>);
+  CountedText counted = groupsByFirstKeyByte(settings)
+                            ? countPieces(data, size, budget.forText(size), FirstKeyByteGroups,
+                                          countViewedRecordsOf<countPlainRecordsByFirstByte>)
+                            : countPieces(data, size, budget.forText(size), 1,
+                                          countViewedRecordsOf<countPlainRecordsOf>);
   if (!endViewAtCtrlZ(counted)) return std::nullopt;
   return EntryDecoder(std::move(counted), budget, settings);
 }
 
 DecodedEntries EntryDecoder::decode() const {
-  if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, budget_);
-  return makeEntries<FirstKeyByteGroups>(counted_, settings_, budget_);
+  // Sized to the records now that they are counted, where short lines make
+  // more of them than the first pass reckoned; never below the text's budget.
+  const ThreadBudget counting = budget_.forText(counted_.size);
+  const std::size_t records =
+      std::accumulate(counted_.counts.begin(), counted_.counts.end(), std::size_t{0});
+  ThreadBudget making = budget_.forWork(counted_.size, records);
+  if (making.threads() < counting.threads()) making = counting;
+  if (counted_.slots == 1) return makeEntries<1>(counted_, settings_, making);
+  return makeEntries<FirstKeyByteGroups>(counted_, settings_, making);
 }
 
 }  // namespace vemra32

@@ -84,13 +84,15 @@ class LineDecoder {
 // in input order.
 class EntryDecoder {
  public:
-  // The first pass.
+  // The first pass. Each pass narrows `budget` to its work: the first to
+  // the text (ThreadBudget::forText), the second to the text and the
+  // records it counted, and to no fewer threads than the text alone.
   EntryDecoder(char* data, std::size_t size, ThreadBudget budget, const Settings& settings);
   // The first pass over a view of a file, which holds the input's bytes as
   // they are: the text ends at its first Ctrl-Z, and nothing is written to
   // it. Nullopt where the text before that Ctrl-Z is not plain (see
   // dos_text.h): dropping its carriage returns would write to the view, and
-  // such a file is to be read instead.
+  // such a file is to be read instead. Narrows `budget` as above.
   static std::optional<EntryDecoder> ofView(char* data, std::size_t size, ThreadBudget budget,
                                             const Settings& settings);
   // The second pass.

@@ -16,6 +16,11 @@ namespace vemra32 {
 // No digits gives 0; values outside the 32-bit signed range clamp to it.
 std::int32_t parseNumber(std::string_view text);
 
+// parseNumber(key), where `key` lies within `readable`, whose bytes around it
+// may be read (their values do not matter). Faster where 16 bytes before and
+// after the key's start are readable.
+std::int32_t parseNumberWithin(std::string_view key, std::string_view readable);
+
 // A blank separates fields: NUL, 0x01-0x20 and 0x80-0xFF. Word bytes are
 // 0x21-0x7F.
 inline bool isBlank(unsigned char byte) { return byte <= 0x20 || byte >= 0x80; }

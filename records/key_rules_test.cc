@@ -23,54 +23,138 @@ testing::AssertionResult isTailOf(std::string_view part, std::string_view whole)
   return testing::AssertionFailure() << "not a tail view of the input";
 }
 
+struct NumberCase {
+  std::string_view text;
+  std::int32_t expected;
+};
+
+const NumberCase NumberCases[] = {
+    {"", 0},
+    {"abc", 0},
+    {"42", 42},
+    {"007", 7},
+    {" 7x", 7},
+    {"12 34", 12},
+    {"\t\n\v\f\r 19", 19},  // exactly the C white space set
+    {"\x85"
+     "5",
+     0},  // other bytes are not white space
+    {"\xa0"
+     "5",
+     0},
+    {"+7", 7},
+    {"-7", -7},
+    {"-0", 0},
+    {"+-5", 0},  // one sign only
+    {"-+5", 0},
+    {"- 5", 0},
+    {"0x10", 0},
+    {"2147483647", Max},
+    {"2147483648", Max},
+    {"99999999999", Max},  // eleven nines
+    {"+99999999999999999999999999999999999999", Max},
+    {"-2147483648", Min},
+    {"-2147483649", Min},
+    {"-99999999999", Min},
+    {"00000000000000000000002147483647", Max},
+    {"-00000000000000000000000000000012", -12},
+    {"12\0"
+     "34"sv,
+     12},  // a NUL ends the number
+    {"\0"
+     "5"sv,
+     0},  // and is not white space
+    {"-\0"
+     "5"sv,
+     0},
+    {"123456789012345", Max},  // digits up to and beyond the first 16 bytes
+    {"1234567890123456", Max},
+    {"000000000000042", 42},
+    {"0000000000000042", 42},
+    {"-00000000000042", -42},
+    {"-000000000000042", -42},
+    {"               7", 7},  // white space up to and beyond the first 16 bytes
+    {"                7", 7},
+    {"              -7", -7},
+    {"               -7", -7},
+    {"              +", 0},
+    {"  -2147483648x", Min},
+    {"-2147483647", Min + 1},
+    {"4294967296", Max},
+    {"-4294967296", Min},
+    {"12345678", 12345678},  // digits on both sides of the eighth byte
+    {"123456789", 123456789},
+    {"-99999999", -99999999},
+    {" +1000000000", 1000000000},
+    {"\t-2000000001x", -2000000001},
+};
+
 TEST(ParseNumber, WhiteSpaceSignDigitsAndClamping) {
-  struct Case {
-    std::string_view text;
-    std::int32_t expected;
-  };
-  const Case cases[] = {
-      {"", 0},
-      {"abc", 0},
-      {"42", 42},
-      {"007", 7},
-      {" 7x", 7},
-      {"12 34", 12},
-      {"\t\n\v\f\r 19", 19},  // exactly the C white space set
-      {"\x85"
-       "5",
-       0},  // other bytes are not white space
-      {"\xa0"
-       "5",
-       0},
-      {"+7", 7},
-      {"-7", -7},
-      {"-0", 0},
-      {"+-5", 0},  // one sign only
-      {"-+5", 0},
-      {"- 5", 0},
-      {"0x10", 0},
-      {"2147483647", Max},
-      {"2147483648", Max},
-      {"99999999999", Max},  // eleven nines
-      {"+99999999999999999999999999999999999999", Max},
-      {"-2147483648", Min},
-      {"-2147483649", Min},
-      {"-99999999999", Min},
-      {"00000000000000000000002147483647", Max},
-      {"-00000000000000000000000000000012", -12},
-      {"12\0"
-       "34"sv,
-       12},  // a NUL ends the number
-      {"\0"
-       "5"sv,
-       0},  // and is not white space
-      {"-\0"
-       "5"sv,
-       0},
-  };
-  for (const Case& c : cases) {
+  for (const NumberCase& c : NumberCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     EXPECT_EQ(parseNumber(c.text), c.expected);
+  }
+}
+
+// Readable bytes around the key that would change the number if they were
+// taken for part of it.
+constexpr std::string_view Trailers[] = {"", "9", "99999999999999999999", "  12", "-5"};
+constexpr std::string_view Leader = "99999999999999999-";
+
+TEST(ParseNumberWithin, SameNumbersWhateverFollowsTheKey) {
+  for (const NumberCase& c : NumberCases) {
+    for (std::string_view trailer : Trailers) {
+      const std::string bytes = std::string(Leader) + std::string(c.text) + std::string(trailer);
+      const std::string_view key(bytes.data() + Leader.size(), c.text.size());
+      SCOPED_TRACE(testing::PrintToString(bytes) + " key of " + std::to_string(key.size()));
+      EXPECT_EQ(parseNumberWithin(key, bytes), c.expected);
+      // Too few readable bytes around the key.
+      EXPECT_EQ(parseNumberWithin(key, key), c.expected);
+    }
+  }
+}
+
+// Every way white space, a sign and digits can meet the first 16 bytes:
+// each key cut at every length, with digits before and after it that must
+// not count.
+TEST(ParseNumberWithin, AgreesWithParseNumberAroundTheWindowEdges) {
+  const std::string_view spaces[] = {"",
+                                     " ",
+                                     "\t",
+                                     "\r\n\v\f",
+                                     "       ",
+                                     "             ",
+                                     "              ",
+                                     "               ",
+                                     "                "};
+  const std::string_view signs[] = {"", "+", "-", "--", "x"};
+  const std::string_view digitRuns[] = {"",
+                                        "0",
+                                        "7",
+                                        "42",
+                                        "2147483647",
+                                        "2147483648",
+                                        "0000000002147483648",
+                                        "999999999999999",
+                                        "9999999999999999",
+                                        "123456789012345678901",
+                                        "00000000000000000000001"};
+  const std::string_view ends[] = {"", "x", " 5", "\x80", ":"};
+  for (std::string_view space : spaces) {
+    for (std::string_view sign : signs) {
+      for (std::string_view run : digitRuns) {
+        for (std::string_view end : ends) {
+          const std::string line =
+              std::string(space) + std::string(sign) + std::string(run) + std::string(end);
+          const std::string bytes = std::string(Leader) + line + "123456789012345678";
+          for (std::size_t size = 0; size <= line.size(); ++size) {
+            const std::string_view key(bytes.data() + Leader.size(), size);
+            SCOPED_TRACE(testing::PrintToString(std::string(key)));
+            ASSERT_EQ(parseNumberWithin(key, bytes), parseNumber(key));
+          }
+        }
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "common/tuning.h"
 #include "platform/fatal.h"
 #include "platform/parallel.h"
+#include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/try_allocate.h"
 #include "records/compare.h"
@@ -15,6 +16,8 @@
 #include "records/password/password_order.h"
 #include "records/sort/bucket_sort.h"
 #include "records/sort/byte_key_sort.h"
+#include "records/sort/numeric_radix_sort.h"
+#include "records/sort/numeric_sort.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
@@ -64,13 +67,35 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
 }
 
+// Numeric keys, ascending or (Reverse) descending: by a stable radix sort
+// where there is room for it, as the entries come in input order; else in
+// place. The room is faulted in ahead and given back on several threads, as
+// freeing it page by page would hold up the calling thread.
+template <bool Reverse>
+void sortNumericKeys(Entries& entries, ThreadBudget budget) {
+  const NumericKeyLess<Reverse> less;
+  sortUnlessSettled(budget, entries, less, [&] {
+    const std::size_t bytes = entries.size() * sizeof(SortEntry);
+    if (TriedArray<SortEntry> room = tryAllocate<SortEntry>(entries.size())) {
+      prefault(budget, room.get(), bytes);
+      radixSortNumeric<Reverse>(budget, entries.data(), entries.size(), room.get());
+      return discard(budget, room.get(), bytes);
+    }
+    bucketSort(
+        budget, entries, less, HeadBucket<32, Reverse>{},
+        [](SortEntry* first, SortEntry* last) { sortNumericRun<Reverse>(first, last); },
+        [budget](SortEntry* first, SortEntry* last) {
+          sortNumericRunInParallel<Reverse>(budget, first, last);
+        });
+  });
+}
+
 // `groups` as RecordEntries::groups.
 void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
              std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
-    if (settings.reverseOrder)
-      return bucketSort(budget, entries, NumericKeyLess<true>{}, HeadBucket<32, true>{});
-    return bucketSort(budget, entries, NumericKeyLess<false>{}, HeadBucket<32, false>{});
+    if (settings.reverseOrder) return sortNumericKeys<true>(entries, budget);
+    return sortNumericKeys<false>(entries, budget);
   }
   if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
   sortByteKeys<false>(entries, text, budget, groups);
@@ -116,7 +141,8 @@ SortEntry entryOfKey(std::string_view text, LineRef lineRef, const Settings& set
   std::string_view line = lineRef.in(text);
   std::string_view key = locateKey(line, settings).key;
   auto keyOffset = static_cast<std::uint32_t>(key.data() - line.data());
-  std::uint64_t head = settings.numericKeys ? numericHead(parseNumber(key)) : byteHead(key);
+  std::uint64_t head =
+      settings.numericKeys ? numericHead(parseNumberWithin(key, text)) : byteHead(key);
   return {head, placeOf(lineRef, keyOffset)};
 }
 

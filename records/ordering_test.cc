@@ -264,6 +264,31 @@ std::vector<std::string> textLikeChunks(Random& random, std::size_t lineCount) {
   return chunks;
 }
 
+// Numbers as a measured file holds them: a sixth zeros or junk, many small
+// values that repeat (more than a small run of each), the rest spread over
+// the whole range with either sign; some with white space before or text
+// after. Most fall into the two buckets next to zero, whose byte classes are
+// big enough to be split again on all threads.
+std::vector<std::string> numberChunks(Random& random, std::size_t lineCount) {
+  std::vector<std::string> chunks;
+  for (std::size_t i = 0; i < lineCount; ++i) {
+    std::string line(random.percent(20) ? random.below(16) : 0, random.percent(90) ? ' ' : '\t');
+    const std::size_t kind = random.below(6);
+    if (kind == 0) {
+      line += random.percent(50) ? "0" : random.percent(90) ? "n/a" : "99999999999";
+    } else if (kind < 4) {
+      if (random.percent(30)) line += '-';
+      line += std::to_string(random.below(300));
+    } else {
+      line += random.percent(50) ? '-' : '+';
+      line += std::to_string(random.below(std::size_t{1} << 31));
+    }
+    if (random.percent(10)) line += randomWord(random, "x 9", random.below(4));
+    chunks.push_back(line + (random.percent(90) ? "\n" : "\r\n"));
+  }
+  return chunks;
+}
+
 // How the keys of bucketChunks fall into the sort's buckets (by their first
 // two key bytes, or the top of a number).
 enum class BucketShape { OneBucket, Uneven, FewNumbers, HalfDosPaths };
@@ -539,6 +564,32 @@ TEST(OrderingDifferential, TheListingDoesNotDependOnTheNumberOfThreads) {
             << "seed " << seed << ", options " << describeOptions(settings) << ", " << threads
             << " threads";
       }
+    }
+  }
+}
+
+// Numeric keys are sorted a byte of the head at a time, then equal values by
+// input position, each step on all threads where it is big: the listing must
+// be the tree's on one to eight threads.
+TEST(OrderingDifferential, NumbersOnOneToEightThreads) {
+  const Settings optionSets[] = {
+      {.numericKeys = 1},
+      {.uniqueOnly = 1, .numericKeys = 1, .reverseOrder = 1},
+      {.numericKeys = 1, .passwordKeys = 1},
+  };
+  std::uint64_t seed = 0x2b3e0000u;
+  for (const Settings& settings : optionSets) {
+    Random random(++seed);
+    std::vector<std::string> chunks = numberChunks(random, 120000);
+    if (settings.passwordKeys) {
+      for (std::string& chunk : chunks) chunk.insert(0, random.percent(50) ? "u:" : "user name:");
+    }
+    const std::string bytes = join(chunks);
+    const std::string reference = listByTree(decodeSerially(bytes), settings);
+    for (std::size_t threads = 1; threads <= 8; ++threads) {
+      EXPECT_TRUE(listFast(bytes, settings, ThreadBudget::fixed(threads)) == reference)
+          << "seed " << seed << ", options " << describeOptions(settings) << ", " << threads
+          << " threads";
     }
   }
 }

@@ -1,7 +1,10 @@
 #include "tests/sorting_examples.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vemra32::examples {
 namespace {
@@ -51,6 +54,27 @@ std::vector<SortCase> wholeLinesAndFieldKeys() {
   };
 }
 
+// More numbers than a small run, ten values that repeat out of order,
+// written in several ways: each value's lines keep their input order.
+SortCase manyEqualNumbers(std::vector<std::string> arguments) {
+  const bool reverse = arguments.size() > 1;
+  constexpr int Lines = 600;
+  auto valueOf = [](int line) { return line * 7 % 10; };
+  auto textOf = [&](int line) {
+    return std::string(line % 3, ' ') + std::to_string(valueOf(line));
+  };
+  std::string input;
+  for (int line = 0; line < Lines; ++line) input += textOf(line) + "\n";
+  std::string out;
+  for (int step = 0; step < 10; ++step) {
+    const int value = reverse ? 9 - step : step;
+    for (int line = 0; line < Lines; ++line) {
+      if (valueOf(line) == value) out += textOf(line) + "\r\n";
+    }
+  }
+  return {std::move(arguments), input, out};
+}
+
 std::vector<SortCase> numericKeys() {
   return {
       {{"-n"}, "10\n9\n-3\nabc\n 7x\n", "-3\r\nabc\r\n 7x\r\n9\r\n10\r\n"},
@@ -68,6 +92,17 @@ std::vector<SortCase> numericKeys() {
       {{"-n", "+1"}, "a 10\nb 9\nc x\n", "c x\r\nb 9\r\na 10\r\n"},
       {{"-N"}, "10\n9\n", "9\r\n10\r\n"},
       {{"-n", "-r"}, "7\n8\n007\n6\n+7\n", "8\r\n7\r\n007\r\n+7\r\n6\r\n"},
+      // White space and digits up to and beyond a key's first 16 bytes.
+      {{"-n"},
+       "x\n               -7\n0000000000000042\n+123456789012345\n    99999999999999999\n"
+       "              8\n",
+       "               -7\r\nx\r\n              8\r\n0000000000000042\r\n+123456789012345\r\n"
+       "    99999999999999999\r\n"},
+      {{"-p", "-n"},
+       "a:               -7:x\nb:000000000000000000001:y\nc::z\n",
+       "a:               -7:x\r\nc::z\r\nb:000000000000000000001:y\r\n"},
+      manyEqualNumbers({"-n"}),
+      manyEqualNumbers({"-n", "-r"}),
   };
 }
 

@@ -192,16 +192,15 @@ bool sortedAtOnce(ThreadBudget budget, Vector& entries, Less less, SortAllBucket
 
 }  // namespace bucket_sort_detail
 
-// Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
-// entry of a lower bucketOf (0 to 65535) always comes first. sortAllBuckets(starts) sorts every
-// bucket b, [starts[b], starts[b + 1]), into the order of `less`; the entries of a bucket come to
-// it in no particular order.
-template <class Vector, class Less, class BucketOf, class SortAllBuckets>
-void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
-                    SortAllBuckets sortAllBuckets) {
+// Leaves `entries` as they are where they are in the order of `less` (a strict total order)
+// already, and turns them round where they are in its reverse order, on the threads `budget`
+// allows; otherwise calls sort(), as also for entries too few to look at on several threads.
+template <class Vector, class Less, class Sort>
+void sortUnlessSettled(ThreadBudget budget, Vector& entries, Less less, Sort sort) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
-  if (sortedAtOnce(budget, entries, less, sortAllBuckets)) return;
+  if (entries.size() < ParallelThreshold) return sort();
+  if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(a, b); })) return;
   if (allPairs(budget, entries, [&](const Entry& a, const Entry& b) { return less(b, a); })) {
     std::size_t count = entries.size();
     parallelRanges(budget, count / 2, RangeGrain, [&](std::size_t begin, std::size_t end) {
@@ -209,7 +208,23 @@ void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bu
     });
     return;
   }
-  sortAllBuckets(distribute(budget, entries, bucketOf));
+  sort();
+}
+
+// Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
+// entry of a lower bucketOf (0 to 65535) always comes first. sortAllBuckets(starts) sorts every
+// bucket b, [starts[b], starts[b + 1]), into the order of `less`; the entries of a bucket come to
+// it in no particular order.
+template <class Vector, class Less, class BucketOf, class SortAllBuckets>
+void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
+                    SortAllBuckets sortAllBuckets) {
+  sortUnlessSettled(budget, entries, less, [&] {
+    if (entries.size() < ParallelThreshold) {
+      const std::vector<std::size_t> all{0, entries.size()};
+      return sortAllBuckets(all);
+    }
+    sortAllBuckets(bucket_sort_detail::distribute(budget, entries, bucketOf));
+  });
 }
 
 // As bucketSortWith, for entries that come grouped by the top eight bits of their buckets: group
