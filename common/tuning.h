@@ -56,10 +56,10 @@ inline constexpr std::size_t WorkerStackBytes = std::size_t{256} << 10;
 // page: a request a thread would cost more than it saves.
 inline constexpr std::size_t PageRequestBytes = std::size_t{1} << 20;
 
-// Threads that give pages back contend for the system's locks: a second
-// thread halves the wait nearly for free, further ones cost about as much
-// processor time again as they save in waiting.
-inline constexpr std::size_t MaxDiscardThreads = 2;
+// Threads that give pages back contend for the system's locks, so each one
+// more saves less of the wait; up to eight still shorten it at little more
+// processor time.
+inline constexpr std::size_t MaxDiscardThreads = 8;
 
 // Blocks are left in small pages below this size, the text included. A huge
 // page made of memory that the host had taken back costs more to fault in
