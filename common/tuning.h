@@ -234,8 +234,9 @@ constexpr std::size_t batchBytes(std::size_t threads) {
 // batch. But each batch of room more is fresh memory, dear at its first
 // touch, so a listing of `bytes` takes one batch a round for every 16 batches
 // it has, up to MaxBatchesPerRound: only a listing with many rounds to save
-// pays for the room. One thread has no job to save: a batch a round.
-inline constexpr std::size_t MaxBatchesPerRound = 4;
+// pays for the room. Three save nearly all a fourth would, at less memory.
+// One thread has no job to save: a batch a round.
+inline constexpr std::size_t MaxBatchesPerRound = 3;
 constexpr std::size_t batchesPerRound(std::size_t bytes, std::size_t threads) {
   if (threads == 1) return 1;
   return std::clamp<std::size_t>(bytes / (16 * BatchBytes), 1, MaxBatchesPerRound);
