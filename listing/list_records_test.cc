@@ -10,6 +10,7 @@
 
 #include "common/tuning.h"
 #include "listing/byte_sink.h"
+#include "records/line_list.h"
 
 namespace vemra32 {
 namespace {
@@ -36,6 +37,14 @@ LineSet lineSet(std::size_t count) {
   return set;
 }
 
+// The lines of set.order as ordering hands them to writing: sorted entries.
+OrderedLines orderedOf(const LineSet& set) {
+  RawVector<SortEntry> entries;
+  entries.resize(set.order.size());
+  for (std::size_t i = 0; i < set.order.size(); ++i) entries[i] = {i, placeOf(set.order[i], 0)};
+  return OrderedLines(std::move(entries), {});
+}
+
 TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
   // Small inputs are written line by line, large ones in assembled batches,
   // which one thread makes smaller than several do.
@@ -52,7 +61,7 @@ TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
         std::string bytes;
         StringSink sink(&bytes);
         OutputStream out(sink, Buffering::Full);
-        writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, budget, out);
+        writeLines(set.text, orderedOf(set), Settings{.virusList = virus}, budget, out);
         ASSERT_TRUE(out.flush());
         EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
       }
@@ -125,7 +134,7 @@ TEST(WriteLines, WritesBatchesThatEndAtTheLineReachingTheBatchSize) {
       }
       RecordingSink sink;
       OutputStream out(sink, Buffering::Full);
-      writeLines(set.text, OrderedLines(set.order), Settings{.virusList = virus}, c.budget, out);
+      writeLines(set.text, orderedOf(set), Settings{.virusList = virus}, c.budget, out);
       ASSERT_TRUE(out.flush());
       EXPECT_EQ(sink.sizes, expected);
     }
@@ -148,7 +157,7 @@ TEST(WriteLines, StopsAtTheFirstFailedWrite) {
     const LineSet set = lineSet(count);
     FailingSink sink;
     OutputStream out(sink, Buffering::Line);
-    writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::forThisProcess(), out);
+    writeLines(set.text, orderedOf(set), {}, ThreadBudget::forThisProcess(), out);
     EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_EQ(sink.calls, 1);
   }
@@ -212,11 +221,11 @@ TEST(WriteLines, AFailedWriteAmongBatchesAssembledTogetherIsTheLast) {
         int asks = 0;
         std::function<bool()> textUnchanged = [&] { return ++asks != 0; };
         if (viewed) {
-          EXPECT_EQ(writeCheckedLines(set.text, OrderedLines(set.order), {},
-                                      ThreadBudget::fixed(threads), out, textUnchanged),
+          EXPECT_EQ(writeCheckedLines(set.text, orderedOf(set), {}, ThreadBudget::fixed(threads),
+                                      out, textUnchanged),
                     0);
         } else {
-          writeLines(set.text, OrderedLines(set.order), {}, ThreadBudget::fixed(threads), out);
+          writeLines(set.text, orderedOf(set), {}, ThreadBudget::fixed(threads), out);
         }
         EXPECT_EQ(out.error(), ENOSPC);
         EXPECT_EQ(sink.calls, failing);
@@ -248,8 +257,8 @@ TEST(WriteCheckedLines, EndsBeforeTheBatchAtWhoseAskTheTextChanged) {
       OutputStream out(sink, Buffering::Full);
       int asks = 0;
       std::function<bool()> textUnchanged = [&] { return ++asks != no; };
-      int result = writeCheckedLines(set.text, OrderedLines(set.order), {},
-                                     ThreadBudget::fixed(threads), out, textUnchanged);
+      int result = writeCheckedLines(set.text, orderedOf(set), {}, ThreadBudget::fixed(threads),
+                                     out, textUnchanged);
       ASSERT_TRUE(out.flush());
       const int written = std::min(no - 1, static_cast<int>(batches.size()));
       EXPECT_EQ(result, no == never ? 0 : EIO);

@@ -1,7 +1,7 @@
 // OrderedLines is what ordering hands to writing: the records to write, in
 // the order to write them. It owns its storage, and reads every line in place
-// from the sorted entries (for '-p', from a list of lines), so no list of the
-// lines is made between ordering and writing. With uniqueOnly, an entry whose
+// from the sorted entries, so no list of the lines is made between ordering
+// and writing. With uniqueOnly, an entry whose
 // key repeats the one before it keeps its step but is skipped. The lines it
 // names are bytes of the text that was ordered, which must outlive it.
 #ifndef VEMRA32_RECORDS_ORDERED_LINES_H_
@@ -15,7 +15,6 @@
 #include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
-#include "records/line_list.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
@@ -23,22 +22,16 @@ namespace vemra32 {
 class OrderedLines {
  public:
   OrderedLines() = default;
-  // Every line of `lines`, in that order.
-  explicit OrderedLines(LineList lines) : lines_(std::move(lines)), steps_(lines_.size()) {}
   // The lines of `entries`, in that order, but those whose bit is set in
   // `skipped` (bit i % 64 of word i / 64; empty when none is skipped).
   OrderedLines(RawVector<SortEntry> entries, std::vector<std::uint64_t> skipped)
-      : entries_(std::move(entries)),
-        skipped_(std::move(skipped)),
-        steps_(entries_.size()),
-        fromEntries_(true) {}
+      : entries_(std::move(entries)), skipped_(std::move(skipped)) {}
 
   // Gives the pages of its storage back to the system, on the threads of
   // `budget` (see discard): once they are written, nothing may be read from
   // it but its size, and it is only to be destroyed.
   void discardStorage(ThreadBudget budget) {
     discard(budget, entries_.data(), entries_.size() * sizeof(SortEntry));
-    discard(budget, lines_.data(), lines_.size() * sizeof(LineRef));
   }
 
   // The questions of skipped() and operator[], asked of a copy of the
@@ -50,41 +43,32 @@ class OrderedLines {
     bool skipped(std::size_t step) const {
       return skipped_ != nullptr && (skipped_[step / 64] >> (step % 64) & 1) != 0;
     }
-    LineRef operator[](std::size_t step) const {
-      return entries_ != nullptr ? entries_[step].line() : lines_[step];
-    }
+    LineRef operator[](std::size_t step) const { return entries_[step].line(); }
 
    private:
     friend class OrderedLines;
-    const SortEntry* entries_ = nullptr;  // or null, and the lines are in lines_
-    const LineRef* lines_ = nullptr;
+    const SortEntry* entries_ = nullptr;
     const std::uint64_t* skipped_ = nullptr;  // null when none is skipped
   };
   Steps steps() const {
     Steps steps;
-    if (fromEntries_) steps.entries_ = entries_.data();
-    steps.lines_ = lines_.data();
+    steps.entries_ = entries_.data();
     if (!skipped_.empty()) steps.skipped_ = skipped_.data();
     return steps;
   }
 
   // Steps, skipped ones included.
-  std::size_t size() const { return steps_; }
+  std::size_t size() const { return entries_.size(); }
   // True when nothing is written at `step`; step < size().
   bool skipped(std::size_t step) const {
     return !skipped_.empty() && (skipped_[step / 64] >> (step % 64) & 1) != 0;
   }
   // The line written at `step`, unless skipped; step < size().
-  LineRef operator[](std::size_t step) const {
-    return fromEntries_ ? entries_[step].line() : lines_[step];
-  }
+  LineRef operator[](std::size_t step) const { return entries_[step].line(); }
 
  private:
   RawVector<SortEntry> entries_;
-  LineList lines_;
   std::vector<std::uint64_t> skipped_;
-  std::size_t steps_ = 0;
-  bool fromEntries_ = false;
 };
 
 }  // namespace vemra32
