@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/tuning.h"
 #include "platform/parallel.h"
 #include "records/password/earliest_tree_record.h"
-#include "records/sort/parallel_sort.h"
+#include "records/sort/stable_key_sort.h"
 
 namespace vemra32 {
 namespace {
@@ -101,12 +102,14 @@ std::size_t gallopDown(std::size_t at, Fits fits) {
   return at + 1 - gallopUp(0, at + 1, [&](std::size_t back) { return fits(at - back); });
 }
 
-// A record left to the walk: where it stands, and the positions
-// [first, end) whose keys agree with its own when cut to its cut length.
+// A record left to the walk: where it stands in sorted and in input order,
+// and the positions [first, end) whose keys agree with its own when cut to
+// its cut length.
 struct WalkedRecord {
   SortedPosition at;
   SortedPosition first;
   SortedPosition end;
+  InputPosition input;
 };
 
 // `previous`: the walked record found last before `at` in the same part of
@@ -126,11 +129,11 @@ WalkedRecord walkedRecordAt(std::size_t at, const RawVector<SortEntry>& sorted,
   cut = keys.cutLength(record);
   if (previous != nullptr && previousCut == cut &&
       keys.agreeOnCut(record, cut, sorted[previous->at.value])) {
-    return {position(at), previous->first, previous->end};
+    return {position(at), previous->first, previous->end, inputOf(record)};
   }
   auto agrees = [&](std::size_t other) { return keys.agreeOnCut(record, cut, sorted[other]); };
   return {position(at), position(gallopDown(at, agrees)),
-          position(gallopUp(at, sorted.size(), agrees))};
+          position(gallopUp(at, sorted.size(), agrees)), inputOf(record)};
 }
 
 // The records placed ToWalk, in sorted order.
@@ -196,9 +199,7 @@ class RecentRanges {
 void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry>& sorted,
                       TreeShape& shape, ThreadBudget budget) {
   auto inputAt = [&](SortedPosition at) { return inputOf(sorted[at.value]); };
-  parallelSort(
-      budget, walked.begin(), walked.end(),
-      [&](const WalkedRecord& a, const WalkedRecord& b) { return inputAt(a.at) < inputAt(b.at); });
+  sortByKeyStably(std::span(walked), [](const WalkedRecord& record) { return record.input.value; });
   auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
     if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
     return inputAt(at);
@@ -211,7 +212,7 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
     std::optional<TreeRecordAt> found =
         remembered != nullptr ? *remembered : earliest.earliestIn(record.first, record.end);
     if (remembered == nullptr) recent.remember(record, found);
-    InputPosition input = inputAt(record.at);
+    const InputPosition input = record.input;
     if (found && found->input < input) {
       shape.placements.set(record.at.value, Placement::Linked);
       shape.links.push_back({found->at, record.at});
@@ -221,11 +222,10 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
       recent.forget();
     }
   }
-  parallelSort(budget, shape.links.begin(), shape.links.end(),
-               [&](const ChainLink& a, const ChainLink& b) {
-                 if (a.treeRecord != b.treeRecord) return a.treeRecord < b.treeRecord;
-                 return inputAt(a.member) < inputAt(b.member);
-               });
+  // The links were made in input order, which a stable sort keeps within
+  // each chain.
+  sortByKeyStably(std::span(shape.links),
+                  [](const ChainLink& link) { return link.treeRecord.value; });
 }
 
 }  // namespace
