@@ -19,11 +19,13 @@ namespace vemra32 {
 // More threads than this never pay on the memory-bound work of a sort.
 inline constexpr std::size_t MaxThreads = 64;
 
-// The work a further thread must have before it pays: below that much a
-// thread saves little time and costs a good deal of processor time, as
-// threads share memory bandwidth and caches. A record counts as RecordWork
-// bytes, as many as a short line has.
-inline constexpr std::size_t WorkPerThread = std::size_t{12} << 20;
+// The work a step must have before a second thread pays: below that much
+// a thread saves little time and costs a good deal of processor time, as
+// starting it and faulting in its pages outweigh the work it takes over.
+// From there on every WorkPerThread of work pays for one more. A record
+// counts as RecordWork bytes, as many as a short line has.
+inline constexpr std::size_t SecondThreadWork = std::size_t{12} << 20;
+inline constexpr std::size_t WorkPerThread = std::size_t{3} << 20;
 inline constexpr std::size_t RecordWork = 32;
 
 // Below this many items a step stays on the calling thread: waking other

@@ -15,8 +15,10 @@ namespace vemra32 {
 
 class ThreadBudget {
  public:
-  // The work a further thread must have before it pays; a record counts as
-  // RecordWork bytes (see common/tuning.h).
+  // The work a step needs before a second thread pays, and the work each
+  // further one needs; a record counts as RecordWork bytes (see
+  // common/tuning.h).
+  static constexpr std::size_t SecondThreadWork = vemra32::SecondThreadWork;
   static constexpr std::size_t WorkPerThread = vemra32::WorkPerThread;
   static constexpr std::size_t RecordWork = vemra32::RecordWork;
 
@@ -41,10 +43,12 @@ class ThreadBudget {
   bool sizedToWork() const { return sizedToWork_; }
 
   // This budget cut down to work over `bytes` of text in `records` records
-  // (0 when not known yet): one thread per WorkPerThread units of work.
+  // (0 when not known yet): one thread below SecondThreadWork units of work,
+  // else one per WorkPerThread units.
   ThreadBudget forWork(std::size_t bytes, std::size_t records) const {
     if (!sizedToWork_) return *this;
     std::size_t work = bytes + RecordWork * records;
+    if (work < SecondThreadWork) return ThreadBudget(1);
     return ThreadBudget(std::min(threads_, work / WorkPerThread + 1));
   }
 
