@@ -20,6 +20,7 @@
 #include "records/key_rules.h"
 #include "records/ordering.h"
 #include "records/password/password_keys.h"
+#include "records/password/tree_shape.h"
 #include "tests/reference/ordering_oracle.h"
 #include "tests/reference/tree_compare.h"
 
@@ -253,6 +254,34 @@ TEST(PasswordKeys, AgreeWithTheTreesComparisons) {
               << context << ", cut " << prefix;
         }
         EXPECT_EQ(agreeing == AnyCut, keyA == keyB) << context;
+      }
+    }
+  }
+}
+
+// The search for Linked and other placements reads 32 placements a word:
+// sizes around word ends, Linked positions none, few, dense or all, and the
+// other placements beside them, whose codes share a bit with Linked's.
+TEST(Placements, FindLinkedAgreesWithAScanOfEveryPosition) {
+  std::mt19937 random(3);
+  for (std::size_t size : {0, 1, 31, 32, 33, 64, 95, 257}) {
+    for (unsigned linkedInEight : {0u, 1u, 6u, 8u}) {
+      Placements placements(size);
+      for (std::size_t at = 0; at < size; ++at) {
+        unsigned other = random() % 3;  // TreeRecord, FollowsOwnKey or ToWalk
+        auto placement = static_cast<Placement>(other == 2 ? 3 : other);
+        if (random() % 8 < linkedInEight) placement = Placement::Linked;
+        placements.set(at, placement);
+      }
+      for (bool linked : {true, false}) {
+        for (std::size_t from = 0; from <= size; ++from) {
+          std::size_t expected = from;
+          while (expected < size && (placements[expected] == Placement::Linked) != linked)
+            ++expected;
+          EXPECT_EQ(placements.findLinked(from, linked), expected)
+              << size << " positions, " << linkedInEight << " in 8 linked, from " << from
+              << (linked ? ", linked" : ", not linked");
+        }
       }
     }
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -229,6 +231,33 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
 }
 
 }  // namespace
+
+std::size_t Placements::findLinked(std::size_t from, bool linked) const {
+  // In a word of placements, the high bit of every field of code 2.
+  constexpr std::uint64_t HighBits = 0xaaaa'aaaa'aaaa'aaaa;
+  static_assert(static_cast<unsigned>(Placement::Linked) == 2);
+  auto matching = [&](std::uint64_t word) {
+    std::uint64_t isLinked = word & ~(word << 1) & HighBits;
+    return linked ? isLinked : ~isLinked & HighBits;
+  };
+  std::size_t at = from;
+  while (at < count_ && at % 32 != 0) {
+    if (((*this)[at] == Placement::Linked) == linked) return at;
+    ++at;
+  }
+  for (; at + 32 <= count_; at += 32) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes_.data() + at / 4, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    if (std::uint64_t found = matching(word); found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(found)) / 2;
+    }
+  }
+  for (; at < count_; ++at) {
+    if (((*this)[at] == Placement::Linked) == linked) return at;
+  }
+  return count_;
+}
 
 TreeShape shapeTree(const RawVector<SortEntry>& sorted, const PasswordKeys& keys,
                     ThreadBudget budget) {

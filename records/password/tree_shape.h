@@ -46,6 +46,9 @@ class Placements {
     std::uint8_t& byte = bytes_[at / 4];
     byte = static_cast<std::uint8_t>((byte & ~(3u << shift(at))) | code(placement) << shift(at));
   }
+  // The first position from `from` on that is Linked (with `linked`) or
+  // is not (without); size() where there is none.
+  std::size_t findLinked(std::size_t from, bool linked) const;
   // As set, for a position still a TreeRecord, where other threads may set
   // the other positions of its byte at the same time.
   void setFirst(std::size_t at, Placement placement) {
