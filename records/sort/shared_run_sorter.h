@@ -73,7 +73,11 @@ class SharedRunSorter {
   // the digits that fall off it are handed on as it goes. The other big
   // digits wait until the chain ends.
   void descend(BigRun run) {
-    auto [first, last, level, inRoom, back] = run;
+    SortEntry* first = run.first;
+    SortEntry* last = run.last;
+    Level level = run.level;
+    bool inRoom = run.inRoom;
+    HeadBack back = run.back;
     while (true) {
       if (level.byte == 8) {
         back = back.before(first->head);
