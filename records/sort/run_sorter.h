@@ -31,8 +31,8 @@ class RunSorter {
   // `scratch` is room for the radix steps of runs up to its size. Digits of
   // at least `handOn` entries go to `queue` (where there is one) for any
   // thread to sort. A sorter that `helps` (with a queue) stops between its
-  // steps to help with the loops other tasks share: one whose work is too
-  // small to be handed on, so that it holds up no end itself.
+  // steps to help with the loops that other tasks share; meant for work too
+  // small to be handed on, which holds up no end itself.
   RunSorter(const char* text, std::span<SortEntry> scratch, SortQueue* queue = nullptr,
             std::size_t handOn = SIZE_MAX, bool helps = false)
       : text_(text),
