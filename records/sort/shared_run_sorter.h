@@ -5,8 +5,10 @@
 // from the entries to the same places in `room`, an array as big as the run,
 // or back. Digits that are big are taken further the same way, the chain of
 // largest digits first; the others go to the queue as they are found, each
-// with its places in the other array for room. The sorter holds views of the
-// queue, the text, the entries and the room, which its caller owns.
+// with its places in the other array for room. The passes touch no thread's
+// scratch: threads in the middle of their own runs help with them. The sorter
+// holds views of the queue, the text, the entries and the room, which its
+// caller owns.
 #ifndef VEMRA32_RECORDS_SORT_SHARED_RUN_SORTER_H_
 #define VEMRA32_RECORDS_SORT_SHARED_RUN_SORTER_H_
 
