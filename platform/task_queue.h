@@ -1,8 +1,9 @@
 // TaskQueue is a set of tasks for the threads of a budget, taken biggest
 // first, that tasks may add to while it runs: a task that splits its work
 // hands the pieces it will not do itself to threads that are free, and a
-// task may share a loop with the threads that are idle. The queue owns
-// copies of its tasks; what they point to belongs to the caller.
+// task may share a loop with the threads that are idle, or that stop between
+// the steps of their own tasks to help. The queue owns copies of its tasks;
+// what they point to belongs to the caller.
 #ifndef VEMRA32_PLATFORM_TASK_QUEUE_H_
 #define VEMRA32_PLATFORM_TASK_QUEUE_H_
 
@@ -57,13 +58,25 @@ class TaskQueue {
     {
       std::lock_guard lock(mutex_);
       shares_.push_back(&share);
+      open_.store(shares_.size(), std::memory_order_relaxed);
       someoneWaits = idle_ != 0;
     }
     if (someoneWaits) changed_.notify_all();
     share.runParts();
     std::unique_lock lock(mutex_);
     std::erase(shares_, &share);
+    open_.store(shares_.size(), std::memory_order_relaxed);
     helped_.wait(lock, [&] { return share.helpers == 0; });
+  }
+
+  // From inside a task, between two steps of its work: helps with the loops
+  // that other tasks share at the moment, if any, before the task goes on.
+  // REQUIRES: the calling thread shares no loop of its own.
+  void helpWithOpenLoops() {
+    if (open_.load(std::memory_order_relaxed) == 0) return;
+    std::unique_lock lock(mutex_);
+    while (helpWithALoop(lock)) {
+    }
   }
 
   // Calls body(task) for every task added before or during the run, each
@@ -100,6 +113,7 @@ class TaskQueue {
   // Helps with a shared loop if one is open; false if none is.
   bool helpWithALoop(std::unique_lock<std::mutex>& lock) {
     while (!shares_.empty() && shares_.back()->taken()) shares_.pop_back();
+    open_.store(shares_.size(), std::memory_order_relaxed);
     if (shares_.empty()) return false;
     Share* share = shares_.back();
     ++share->helpers;
@@ -137,8 +151,9 @@ class TaskQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::condition_variable helped_;
-  std::vector<Task> tasks_;     // a heap, biggest on top
-  std::vector<Share*> shares_;  // loops open for help, the latest last
+  std::vector<Task> tasks_;           // a heap, biggest on top
+  std::vector<Share*> shares_;        // loops open for help, the latest last
+  std::atomic<std::size_t> open_{0};  // shares_.size(), read without mutex_ as a hint
   std::size_t running_ = 0;
   std::size_t idle_ = 0;
 };

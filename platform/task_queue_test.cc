@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "platform/thread_budget.h"
@@ -61,6 +63,47 @@ TEST(TaskQueue, ASharedLoopRunsEveryPartOnceBeforeItReturns) {
     EXPECT_EQ(wrong.load(), 0u) << threads << " threads";
     for (auto& part : parts) ASSERT_EQ(part.load(), 1) << threads << " threads";
   }
+}
+
+// A task that stops to help takes parts of a loop that another task shares,
+// on its own thread: the loop's owner, task 2, opens it only once task 1 is
+// running, and its own part waits until the other thread has taken one.
+TEST(TaskQueue, ATaskThatStopsToHelpTakesPartsOfAnOpenLoop) {
+  constexpr std::size_t Parts = 6;
+  constexpr auto Patience = std::chrono::seconds(20);
+  std::atomic<bool> helperRunning{false};
+  std::atomic<std::size_t> helped{0};
+  std::vector<std::atomic<int>> parts(Parts);
+  bool ownerWaitedInVain = false;
+  bool helperWaitedInVain = false;
+  TaskQueue<Span> queue(2);
+  queue.add({0, 2});
+  queue.add({0, 1});
+  queue.run(ThreadBudget::fixed(2), [&](Span span) {
+    const auto start = std::chrono::steady_clock::now();
+    auto patient = [&] { return std::chrono::steady_clock::now() - start < Patience; };
+    if (span.size() == 1) {
+      helperRunning = true;
+      while (helped.load() == 0 && patient()) queue.helpWithOpenLoops();
+      helperWaitedInVain = helped.load() == 0;
+      return;
+    }
+    while (!helperRunning && patient()) std::this_thread::yield();
+    const std::thread::id owner = std::this_thread::get_id();
+    queue.shareLoop(Parts, [&](std::size_t part) {
+      parts[part].fetch_add(1);
+      if (std::this_thread::get_id() != owner) {
+        helped.fetch_add(1);
+        return;
+      }
+      while (helped.load() == 0 && patient()) std::this_thread::yield();
+      if (helped.load() == 0) ownerWaitedInVain = true;
+    });
+  });
+  EXPECT_FALSE(ownerWaitedInVain);
+  EXPECT_FALSE(helperWaitedInVain);
+  EXPECT_GT(helped.load(), 0u);
+  for (auto& part : parts) EXPECT_EQ(part.load(), 1);
 }
 
 TEST(TaskQueue, TakesTheBiggestTaskFirst) {

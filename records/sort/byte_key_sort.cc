@@ -4,7 +4,8 @@
 // room beside them) and the rest are sorted by RunSorter, which hands on the
 // digits big enough to be worth another thread. No step waits for all
 // threads, so a thread is idle only when no work is left that is not being
-// done.
+// done; a thread on a task too small to hold up the end stops between its
+// steps to help with the shared passes.
 #include "records/sort/byte_key_sort.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/tuning.h"
+#include "platform/prefault.h"
 #include "platform/try_allocate.h"
 #include "records/sort/equal_keys.h"
 #include "records/sort/run_sorter.h"
@@ -28,6 +30,12 @@ namespace {
 using byte_key::BucketRange;
 using byte_key::DigitTask;
 using byte_key::SortTask;
+
+// The room beside a big bucket, for its shared radix steps.
+struct BucketRoom {
+  std::size_t bucket;
+  SortEntry* room;
+};
 
 template <bool Reverse>
 class BucketScheduler {
@@ -52,6 +60,9 @@ class BucketScheduler {
     takeRoomForBigBuckets();
     addBucketTasks();
     queue_.run(budget_, [this](const SortTask& task) { take(task); });
+    // The room's pages are given back on several threads: freed page by page
+    // on this one, they would hold up the end.
+    if (room_) discard(budget_, room_.get(), roomBytes_);
   }
 
  private:
@@ -75,11 +86,18 @@ class BucketScheduler {
     if (budget_.threads() == 1 || bigEntries == 0) return;
     room_ = tryAllocate<SortEntry>(bigEntries);
     if (!room_) return;
-    roomOf_.resize(buckets_);
+    roomBytes_ = bigEntries * sizeof(SortEntry);
     for (std::size_t b = 0, used = 0; b < buckets_; ++b) {
       if (sizeOf(b) >= big_)
-        roomOf_[b] = {room_.get() + std::exchange(used, used + sizeOf(b)), sizeOf(b)};
+        rooms_.push_back({b, room_.get() + std::exchange(used, used + sizeOf(b))});
     }
+  }
+
+  // The room of a bucket, or null for one without.
+  SortEntry* roomOf(std::size_t bucket) const {
+    auto it = std::lower_bound(rooms_.begin(), rooms_.end(), bucket,
+                               [](const BucketRoom& r, std::size_t b) { return r.bucket < b; });
+    return it != rooms_.end() && it->bucket == bucket ? it->room : nullptr;
   }
 
   // Every bucket of at least OwnTask entries a task, the others in ranges of
@@ -118,14 +136,13 @@ class BucketScheduler {
       if (size >= 2 && byte_key::sameKeys(first, last, text_, 0)) {
         return byte_key::sortByPlace(first, last, byte_key::ThreadScratch::take(size));
       }
-      if (!roomOf_.empty() && !roomOf_[range.begin].empty()) {
-        return byte_key::SharedRunSorter<Reverse>(queue_, text_, first, roomOf_[range.begin].data(),
-                                                  big_, parts_)
+      if (SortEntry* room = roomOf(range.begin)) {
+        return byte_key::SharedRunSorter<Reverse>(queue_, text_, first, room, big_, parts_)
             .sort(first, last);
       }
     }
     byte_key::RunSorter<Reverse> sorter(text_, byte_key::ThreadScratch::take(size), &queue_,
-                                        handOn_);
+                                        handOn_, size < handOn_);
     for (std::size_t b = range.begin; b < range.end; ++b) {
       if (sizeOf(b) >= 2) sorter.sort(entries_ + starts_[b], entries_ + starts_[b + 1], {0, 0});
     }
@@ -143,7 +160,8 @@ class BucketScheduler {
   std::size_t parts_;
   byte_key::SortQueue queue_;
   TriedArray<SortEntry> room_;
-  std::vector<std::span<SortEntry>> roomOf_;  // empty for a bucket without room
+  std::size_t roomBytes_ = 0;
+  std::vector<BucketRoom> rooms_;  // of the buckets with room, by bucket
 };
 
 }  // namespace

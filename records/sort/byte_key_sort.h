@@ -9,7 +9,8 @@
 // in one queue, taken biggest first; a task hands on the digits big enough
 // to be worth another thread and goes on with its largest itself. A run big
 // enough to hold up the end has the passes of its radix steps shared with
-// the threads that are idle.
+// the threads that are idle, and with those whose tasks are small, between
+// their steps.
 //
 // The parts: byte_key_sort.cc schedules the tasks (sort_tasks.h);
 // run_sorter.h is the sort of one thread, small_run_sort.h its comparison

@@ -149,6 +149,58 @@ TEST(SortByteKeys, TextLikeLinesInParallelForEveryThreadCount) {
   for (std::size_t threads : {1, 2, 3, 8}) expectBothDirections(keys, threads);
 }
 
+// Sorts the entries in the buckets of their first two key bytes, as the
+// program does, on `threads` threads, and checks the order against
+// ByteKeyLess.
+void expectBucketsSortedAsByteKeyLess(const Keys& keys, bool reverse, std::size_t threads) {
+  const char* text = keys.text.data();
+  auto bucketOf = [reverse](const SortEntry& e) {
+    auto top = static_cast<std::size_t>(e.head >> 48);
+    return reverse ? 0xffff - top : top;
+  };
+  std::vector<SortEntry> sorted = keys.entries;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const SortEntry& a, const SortEntry& b) {
+    return bucketOf(a) < bucketOf(b);
+  });
+  std::vector<std::size_t> starts(0x10000 + 1, 0);
+  for (const SortEntry& e : sorted) ++starts[bucketOf(e) + 1];
+  for (std::size_t b = 0; b < 0x10000; ++b) starts[b + 1] += starts[b];
+  std::vector<SortEntry> expected = keys.entries;
+  if (reverse) {
+    std::sort(expected.begin(), expected.end(), ByteKeyLess<true>{text});
+  } else {
+    std::sort(expected.begin(), expected.end(), ByteKeyLess<false>{text});
+  }
+  sortByteKeyBuckets(ThreadBudget(threads), sorted.data(), starts, text, reverse);
+  ASSERT_EQ(listed(keys, sorted), listed(keys, expected))
+      << (reverse ? "reversed" : "ascending") << ", " << threads << " threads";
+}
+
+// One bucket big enough for shared passes, whose chain of largest digits
+// leaves other big digits waiting, beside many small buckets whose tasks stop
+// to help with those passes: the order must not depend on the number of
+// threads.
+TEST(SortByteKeys, ABigBucketBesideManySmallOnesForEveryThreadCount) {
+  Keys keys = textLikeKeys(300000, 13);
+  std::mt19937_64 random(14);
+  for (char second : {'x', 'y', 'z'}) {
+    for (int i = 0; i < 40000; ++i) {
+      std::string key = std::string("  ") + second;
+      for (std::size_t k = random() % 11; k != 0; --k) key += static_cast<char>('a' + random() % 3);
+      keys.add(key, i % 3 == 0 ? "b " : "");
+    }
+  }
+  for (int i = 0; i < 40000; ++i) {
+    std::string key(1 + random() % 12, ' ');
+    for (char& c : key) c = static_cast<char>(random() % 256);
+    keys.add(key);
+  }
+  for (std::size_t threads : {1, 2, 3, 8}) {
+    expectBucketsSortedAsByteKeyLess(keys, false, threads);
+    expectBucketsSortedAsByteKeyLess(keys, true, threads);
+  }
+}
+
 TEST(SortByteKeys, EqualKeysComeInInputOrderAlsoFromReversedInput) {
   // The entries arrive in descending position: the sort must put every run
   // of equal keys back in input order, where the lines differ before their

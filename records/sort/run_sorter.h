@@ -30,10 +30,16 @@ class RunSorter {
  public:
   // `scratch` is room for the radix steps of runs up to its size. Digits of
   // at least `handOn` entries go to `queue` (where there is one) for any
-  // thread to sort.
+  // thread to sort. A sorter that `helps` (with a queue) stops between its
+  // steps to help with the loops that other tasks share; meant for work too
+  // small to be handed on, which holds up no end itself.
   RunSorter(const char* text, std::span<SortEntry> scratch, SortQueue* queue = nullptr,
-            std::size_t handOn = SIZE_MAX)
-      : text_(text), scratch_(scratch), queue_(queue), handOn_(handOn) {}
+            std::size_t handOn = SIZE_MAX, bool helps = false)
+      : text_(text),
+        scratch_(scratch),
+        queue_(queue),
+        handOn_(handOn),
+        helps_(queue != nullptr && helps) {}
 
   // Sorts a run at `level`, and gives it `back` its heads.
   void sort(SortEntry* first, SortEntry* last, Level level, HeadBack back = {}) const {
@@ -65,6 +71,7 @@ class RunSorter {
   // it goes on with itself, so the recursion is at most log2(size) deep.
   HeldHeads sortAllButHeads(SortEntry* first, SortEntry* last, Level level, HeadBack back) const {
     while (last - first > 1) {
+      if (helps_) queue_->helpWithOpenLoops();
       if (level.byte == 8) {
         if (sameKeys(first, last, text_, level.known())) {
           sortByPlace(first, last, scratch_);
@@ -124,6 +131,7 @@ class RunSorter {
   std::span<SortEntry> scratch_;
   SortQueue* queue_;
   std::size_t handOn_;
+  bool helps_;
 };
 
 // Sorts a digit handed on to any thread, moving it into place first where it
@@ -145,7 +153,7 @@ void sortHandedOn(const DigitTask& task, const char* text, SortQueue* queue, std
       scratch = {task.other, size};
       break;
   }
-  RunSorter<Reverse>(text, scratch, queue, handOn).sortDigit(digit);
+  RunSorter<Reverse>(text, scratch, queue, handOn, size < handOn).sortDigit(digit);
 }
 
 }  // namespace vemra32::byte_key

@@ -3,16 +3,20 @@
 // over the heads, the loading of deeper heads, and a radix step that keeps
 // the order within a digit (counted and moved in parts). A step moves a run
 // from the entries to the same places in `room`, an array as big as the run,
-// or back. Digits that are big are taken further the same way; the others go
-// to the queue, each with its places in the other array for room. The sorter
+// or back. Digits that are big are taken further the same way, the chain of
+// largest digits first; the others go to the queue as they are found, each
+// with its places in the other array for room. The passes touch no thread's
+// scratch: threads in the middle of their own runs help with them. The sorter
 // holds views of the queue, the text, the entries and the room, which its
 // caller owns.
 #ifndef VEMRA32_RECORDS_SORT_SHARED_RUN_SORTER_H_
 #define VEMRA32_RECORDS_SORT_SHARED_RUN_SORTER_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/tuning.h"
 #include "platform/parallel.h"
@@ -37,17 +41,45 @@ class SharedRunSorter {
                   std::size_t big, std::size_t parts)
       : queue_(queue), text_(text), base_(base), room_(room), big_(big), parts_(parts) {}
 
-  void sort(SortEntry* first, SortEntry* last) { descend(first, last, {0, 0}, false, {}); }
+  void sort(SortEntry* first, SortEntry* last) {
+    waiting_.reserve(static_cast<std::size_t>(last - first) / big_ + 1);
+    waiting_.push_back({first, last, {0, 0}, false, {}});
+    while (!waiting_.empty()) {
+      auto biggest =
+          std::max_element(waiting_.begin(), waiting_.end(),
+                           [](const BigRun& a, const BigRun& b) { return a.size() < b.size(); });
+      const BigRun run = *biggest;
+      waiting_.erase(biggest);
+      descend(run);
+    }
+  }
 
  private:
+  // A big run still to be taken through radix steps, in the room or not;
+  // `back` as for RunSorter::sort.
+  struct BigRun {
+    SortEntry* first;
+    SortEntry* last;
+    Level level;
+    bool inRoom;
+    HeadBack back;
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  };
+
   SortEntry* counterpart(SortEntry* entry, bool inRoom) const {
     return inRoom ? base_ + (entry - room_) : room_ + (entry - base_);
   }
 
-  // Takes a big run, in the room or not, through radix steps, going on with
-  // its largest digit itself while that is big, so the recursion stays
-  // shallow; `back` as for RunSorter::sort.
-  void descend(SortEntry* first, SortEntry* last, Level level, bool inRoom, HeadBack back) {
+  // Takes a big run through radix steps, going on with its largest digit
+  // while that is big: the chain of largest digits is the longest work, and
+  // the digits that fall off it are handed on as it goes. The other big
+  // digits wait until the chain ends.
+  void descend(BigRun run) {
+    SortEntry* first = run.first;
+    SortEntry* last = run.last;
+    Level level = run.level;
+    bool inRoom = run.inRoom;
+    HeadBack back = run.back;
     while (true) {
       if (level.byte == 8) {
         back = back.before(first->head);
@@ -66,7 +98,8 @@ class SharedRunSorter {
         if ((goOn && d == largest) || bounds[d] == bounds[d + 1]) continue;
         const Digit digit{into + bounds[d], into + bounds[d + 1], d, level, back};
         if (isBig(bounds, d)) {
-          descend(digit.first, digit.last, {level.depth, level.byte + 1}, inRoom, back);
+          waiting_.push_back(
+              {digit.first, digit.last, {level.depth, level.byte + 1}, inRoom, back});
         } else {
           handOn(digit, inRoom);
         }
@@ -156,6 +189,7 @@ class SharedRunSorter {
   SortEntry* room_;
   std::size_t big_;
   std::size_t parts_;
+  std::vector<BigRun> waiting_;  // disjoint runs of at least big_ entries each
 };
 
 }  // namespace vemra32::byte_key
