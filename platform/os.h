@@ -211,6 +211,13 @@ bool startThread(Thread& thread, ThreadEntry entry, void* argument, std::size_t 
 // Waits until `thread` has ended and unmaps its stack.
 void joinThread(Thread& thread);
 
+// True where threads still waiting when the process ends must be ended
+// first: on Windows the runtime tears down what they wait on before the
+// system ends them. On POSIX systems the process ends them all at once,
+// which costs nothing, where ending them one by one takes time at every
+// run's end.
+bool threadsEndBeforeExit();
+
 }  // namespace vemra32::os
 
 #endif  // VEMRA32_PLATFORM_OS_H_

@@ -334,4 +334,6 @@ void joinThread(Thread& thread) {
   releaseRegion(thread.stack);
 }
 
+bool threadsEndBeforeExit() { return false; }
+
 }  // namespace vemra32::os

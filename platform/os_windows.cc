@@ -381,4 +381,6 @@ void joinThread(Thread& thread) {
   thread.handle = 0;
 }
 
+bool threadsEndBeforeExit() { return true; }
+
 }  // namespace vemra32::os

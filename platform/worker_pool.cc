@@ -32,11 +32,11 @@ struct Job {
 // one.
 class Pool {
  public:
-  // Workers end before the process does: none is left waiting while the
-  // runtime tears down what it waits on.
+  // Where the system asks for it, workers end before the process does: none
+  // is left waiting while the runtime tears down what it waits on.
   Pool() {
     os::shareOneHeap();
-    std::atexit([] { releaseWorkers(); });
+    if (os::threadsEndBeforeExit()) std::atexit([] { releaseWorkers(); });
   }
 
   std::size_t workers() {
