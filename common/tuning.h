@@ -176,6 +176,14 @@ constexpr std::size_t allThreadsGroupEntries(std::size_t count) {
   return std::max(count / 2 + 1, ParallelThreshold);
 }
 
+// A group of first key bytes of `count` byte-key entries sorted on
+// `threads` threads is left whole, to be sorted as one big bucket, when it
+// holds more than a thread's share: split on one thread, it would hold up
+// the others. It is always big (bigBucketEntries).
+constexpr std::size_t wholeGroupEntries(std::size_t count, std::size_t threads) {
+  return std::max(ParallelThreshold, count / threads);
+}
+
 // A block of the parallel distribution: small enough that a block per class
 // and task fits the core's cache, big enough to move as a whole.
 inline constexpr std::size_t DistributionBlockBytes = 1024;

@@ -61,10 +61,15 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   };
   const ByteKeyLess<Reverse> less{text};
   const HeadBucket<64, Reverse> bucketOf;
+  // A group of first key bytes that one thread would split for longer than
+  // the other threads split the rest is sorted as one big bucket, with
+  // shared passes from its second byte on.
+  const std::size_t whole =
+      budget.threads() == 1 ? SIZE_MAX : wholeGroupEntries(entries.size(), budget.threads());
   if (!groups.empty()) {
-    return bucketSortGroupedWith(budget, entries, less, bucketOf, groups, sortAllBuckets);
+    return bucketSortGroupedWith(budget, entries, less, bucketOf, groups, sortAllBuckets, whole);
   }
-  bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets);
+  bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets, whole);
 }
 
 // Numeric keys, ascending or (Reverse) descending: by a stable radix sort

@@ -54,11 +54,12 @@ std::size_t distributionTasks(ThreadBudget budget, std::size_t count) {
 // Groups `entries`, already grouped by the top eight bits of their buckets
 // (group g is [groups[g], groups[g + 1])), by bucket in place, in bucket order
 // (the order within a bucket is not kept): every group by the low eight bits,
-// a group of most entries on all threads, the others many at once. Returns
-// where each bucket starts (Buckets + 1 bounds).
+// a group of most entries on all threads, the others many at once. A group
+// of `whole` entries or more is left as it is, all of it in its first
+// bucket. Returns where each bucket starts (Buckets + 1 bounds).
 template <class Vector, class BucketOf>
 std::vector<std::size_t> splitGroups(ThreadBudget budget, Vector& entries, BucketOf bucketOf,
-                                     std::span<const std::size_t> groups) {
+                                     std::span<const std::size_t> groups, std::size_t whole) {
   using Entry = typename Vector::value_type;
   constexpr std::size_t Classes = DistributionClasses;
   const std::size_t count = entries.size();
@@ -70,7 +71,10 @@ std::vector<std::size_t> splitGroups(ThreadBudget budget, Vector& entries, Bucke
     std::array<std::size_t, Classes + 1> bounds;
     Entry* first = data + groups[group];
     std::size_t size = groups[group + 1] - groups[group];
-    if (parallel) {
+    if (size >= whole) {
+      bounds.fill(size);
+      bounds[0] = 0;
+    } else if (parallel) {
       distributeInParallel(budget, first, size, low, bounds.data(),
                            distributionTasks<Entry>(budget, size));
     } else {
@@ -100,13 +104,14 @@ std::vector<std::size_t> splitGroups(ThreadBudget budget, Vector& entries, Bucke
 // bucket is not kept): by the top eight bits of the bucket on all threads,
 // then as splitGroups. Returns where each bucket starts (Buckets + 1 bounds).
 template <class Vector, class BucketOf>
-std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf) {
+std::vector<std::size_t> distribute(ThreadBudget budget, Vector& entries, BucketOf bucketOf,
+                                    std::size_t whole) {
   using Entry = typename Vector::value_type;
   auto high = [&](const Entry& e) { return static_cast<std::size_t>(bucketOf(e) >> 8); };
   std::array<std::size_t, DistributionClasses + 1> groups;
   distributeInParallel(budget, entries.data(), entries.size(), high, groups.data(),
                        distributionTasks<Entry>(budget, entries.size()));
-  return splitGroups(budget, entries, bucketOf, groups);
+  return splitGroups(budget, entries, bucketOf, groups, whole);
 }
 
 // True when every neighbour pair within a group (see splitGroups) satisfies
@@ -214,16 +219,18 @@ void sortUnlessSettled(ThreadBudget budget, Vector& entries, Less less, Sort sor
 // Sorts `entries` on the threads `budget` allows by `less`, a strict total order under which an
 // entry of a lower bucketOf (0 to 65535) always comes first. sortAllBuckets(starts) sorts every
 // bucket b, [starts[b], starts[b + 1]), into the order of `less`; the entries of a bucket come to
-// it in no particular order.
+// it in no particular order. Where the top eight bits of bucketOf are shared by `wholeGroups`
+// entries or more, those entries all come in the first bucket of those bits, unsplit, for
+// sortAllBuckets to sort as one (it must then order them by `less` from their first byte on).
 template <class Vector, class Less, class BucketOf, class SortAllBuckets>
 void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
-                    SortAllBuckets sortAllBuckets) {
+                    SortAllBuckets sortAllBuckets, std::size_t wholeGroups = SIZE_MAX) {
   sortUnlessSettled(budget, entries, less, [&] {
     if (entries.size() < ParallelThreshold) {
       const std::vector<std::size_t> all{0, entries.size()};
       return sortAllBuckets(all);
     }
-    sortAllBuckets(bucket_sort_detail::distribute(budget, entries, bucketOf));
+    sortAllBuckets(bucket_sort_detail::distribute(budget, entries, bucketOf, wholeGroups));
   });
 }
 
@@ -231,7 +238,8 @@ void bucketSortWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bu
 // g is [groups[g], groups[g + 1]) (DistributionClasses + 1 bounds).
 template <class Vector, class Less, class BucketOf, class SortAllBuckets>
 void bucketSortGroupedWith(ThreadBudget budget, Vector& entries, Less less, BucketOf bucketOf,
-                           std::span<const std::size_t> groups, SortAllBuckets sortAllBuckets) {
+                           std::span<const std::size_t> groups, SortAllBuckets sortAllBuckets,
+                           std::size_t wholeGroups = SIZE_MAX) {
   using namespace bucket_sort_detail;
   using Entry = typename Vector::value_type;
   if (sortedAtOnce(budget, entries, less, sortAllBuckets)) return;
@@ -244,7 +252,7 @@ void bucketSortGroupedWith(ThreadBudget budget, Vector& entries, Less less, Buck
     });
     return;
   }
-  sortAllBuckets(splitGroups(budget, entries, bucketOf, groups));
+  sortAllBuckets(splitGroups(budget, entries, bucketOf, groups, wholeGroups));
 }
 
 // As above, where sortRange(first, last) sorts the entries of one small bucket (pointers) on the
