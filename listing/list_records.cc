@@ -221,13 +221,19 @@ int writeBatches(std::string_view text, const OrderedLines& lines, const Setting
   const BatchShape shape{
       batchBytes(budget.threads()),
       budget.sizedToWork() ? batchesPerRound(totalBytes, budget.threads()) : MaxBatchesPerRound};
-  RawVector<char> buffer;
-  buffer.resize(roundBufferBytes(totalBytes, indent.size(), shape));
+  // Room the ordering wrote already costs no page faults.
+  const std::size_t bufferBytes = roundBufferBytes(totalBytes, indent.size(), shape);
+  RawVector<char> ownBuffer;
+  char* buffer = lines.spareBytes().data();
+  if (lines.spareBytes().size() < bufferBytes) {
+    ownBuffer.resize(bufferBytes);
+    buffer = ownBuffer.data();
+  }
   Round round;
   for (std::size_t next = 0; next < lines.size() && !out.failed(); next = round.nextLine()) {
     planRound(lines, chunks, next, indent.size(), shape, round);
-    assembleRound(text, lines, indent, round, buffer.data(), budget);
-    if (int error = writeRound(round, buffer.data(), out, textUnchanged); error != 0) return error;
+    assembleRound(text, lines, indent, round, buffer, budget);
+    if (int error = writeRound(round, buffer, out, textUnchanged); error != 0) return error;
   }
   return 0;
 }

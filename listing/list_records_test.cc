@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/tuning.h"
 #include "listing/byte_sink.h"
+#include "platform/try_allocate.h"
 #include "records/line_list.h"
 
 namespace vemra32 {
@@ -45,25 +47,42 @@ OrderedLines orderedOf(const LineSet& set) {
   return OrderedLines(std::move(entries), {});
 }
 
+// Room that ordering is done with, of `entries` entries and full of bytes
+// that would show where the listing wrote them out.
+void keepDirtySpare(OrderedLines& lines, std::size_t entries) {
+  if (entries == 0) return;
+  TriedArray<SortEntry> room = tryAllocate<SortEntry>(entries);
+  ASSERT_NE(room, nullptr);
+  std::memset(static_cast<void*>(room.get()), 0xab, entries * sizeof(SortEntry));
+  lines.keepSpare(std::move(room), entries);
+}
+
 TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
   // Small inputs are written line by line, large ones in assembled batches,
-  // which one thread makes smaller than several do.
+  // which one thread makes smaller than several do; in room the ordering
+  // left where it holds a round of batches (a MiB: all a round of one
+  // thread's; 16 MiB: of several threads'), else in a buffer of their own.
   for (std::size_t count : {std::size_t{0}, std::size_t{10}, std::size_t{200'000}}) {
     const LineSet set = lineSet(count);
     for (ThreadBudget budget : {ThreadBudget::fixed(1), ThreadBudget::forThisProcess()}) {
-      for (std::int32_t virus : {0, 1}) {
-        SCOPED_TRACE(std::to_string(count) + " lines, " + std::to_string(budget.threads()) +
-                     " threads, virus list " + std::to_string(virus));
-        std::string expected;
-        for (LineRef line : set.order) {
-          expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+      for (std::size_t spare : {std::size_t{0}, std::size_t{1} << 16, std::size_t{1} << 20}) {
+        for (std::int32_t virus : {0, 1}) {
+          SCOPED_TRACE(std::to_string(count) + " lines, " + std::to_string(budget.threads()) +
+                       " threads, " + std::to_string(spare) + " spare entries, virus list " +
+                       std::to_string(virus));
+          std::string expected;
+          for (LineRef line : set.order) {
+            expected.append(virus ? "  " : "").append(line.in(set.text)).append("\r\n");
+          }
+          std::string bytes;
+          StringSink sink(&bytes);
+          OutputStream out(sink, Buffering::Full);
+          OrderedLines lines = orderedOf(set);
+          keepDirtySpare(lines, spare);
+          writeLines(set.text, lines, Settings{.virusList = virus}, budget, out);
+          ASSERT_TRUE(out.flush());
+          EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
         }
-        std::string bytes;
-        StringSink sink(&bytes);
-        OutputStream out(sink, Buffering::Full);
-        writeLines(set.text, orderedOf(set), Settings{.virusList = virus}, budget, out);
-        ASSERT_TRUE(out.flush());
-        EXPECT_TRUE(bytes == expected) << "wrote " << bytes.size() << " of " << expected.size();
       }
     }
   }

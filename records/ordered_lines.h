@@ -9,12 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/prefault.h"
 #include "platform/raw_vector.h"
 #include "platform/thread_budget.h"
+#include "platform/try_allocate.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
@@ -32,6 +34,20 @@ class OrderedLines {
   // it but its size, and it is only to be destroyed.
   void discardStorage(ThreadBudget budget) {
     discard(budget, entries_.data(), entries_.size() * sizeof(SortEntry));
+    discard(budget, spare_.get(), spareEntries_ * sizeof(SortEntry));
+  }
+
+  // Keeps room of `entries` entries that ordering wrote and is done with,
+  // for writing to use as its buffer instead of fresh memory; it is given
+  // back with the storage.
+  void keepSpare(TriedArray<SortEntry> room, std::size_t entries) {
+    spare_ = std::move(room);
+    spareEntries_ = spare_ ? entries : 0;
+  }
+  // The bytes of that room, empty where there is none: scratch for the
+  // holder of the lines, which they do not depend on.
+  std::span<char> spareBytes() const {
+    return {reinterpret_cast<char*>(spare_.get()), spareEntries_ * sizeof(SortEntry)};
   }
 
   // The questions of skipped() and operator[], asked of a copy of the
@@ -69,6 +85,8 @@ class OrderedLines {
  private:
   RawVector<SortEntry> entries_;
   std::vector<std::uint64_t> skipped_;
+  TriedArray<SortEntry> spare_;
+  std::size_t spareEntries_ = 0;
 };
 
 }  // namespace vemra32

@@ -53,11 +53,13 @@ struct HeadBucket {
 static_assert(FirstKeyByteGroups == DistributionClasses);
 
 // Byte keys, ascending or (Reverse) descending; `groups` as RecordEntries::groups.
+// Returns the room the sort is done with.
 template <bool Reverse>
-void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
-                  std::span<const std::size_t> groups) {
+UsedRoom sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
+                      std::span<const std::size_t> groups) {
+  UsedRoom room;
   auto sortAllBuckets = [&](const std::vector<std::size_t>& starts) {
-    sortByteKeyBuckets(budget, entries.data(), starts, text, Reverse);
+    room = sortByteKeyBuckets(budget, entries.data(), starts, text, Reverse);
   };
   const ByteKeyLess<Reverse> less{text};
   const HeadBucket<64, Reverse> bucketOf;
@@ -67,9 +69,11 @@ void sortByteKeys(Entries& entries, const char* text, ThreadBudget budget,
   const std::size_t whole =
       budget.threads() == 1 ? SIZE_MAX : wholeGroupEntries(entries.size(), budget.threads());
   if (!groups.empty()) {
-    return bucketSortGroupedWith(budget, entries, less, bucketOf, groups, sortAllBuckets, whole);
+    bucketSortGroupedWith(budget, entries, less, bucketOf, groups, sortAllBuckets, whole);
+  } else {
+    bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets, whole);
   }
-  bucketSortWith(budget, entries, less, bucketOf, sortAllBuckets, whole);
+  return room;
 }
 
 // Numeric keys, ascending or (Reverse) descending: by a stable radix sort
@@ -95,15 +99,19 @@ void sortNumericKeys(Entries& entries, ThreadBudget budget) {
   });
 }
 
-// `groups` as RecordEntries::groups.
-void sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
-             std::span<const std::size_t> groups) {
+// `groups` as RecordEntries::groups. Returns the room the sort is done with.
+UsedRoom sortAll(Entries& entries, const char* text, const Settings& settings, ThreadBudget budget,
+                 std::span<const std::size_t> groups) {
   if (settings.numericKeys) {
-    if (settings.reverseOrder) return sortNumericKeys<true>(entries, budget);
-    return sortNumericKeys<false>(entries, budget);
+    if (settings.reverseOrder) {
+      sortNumericKeys<true>(entries, budget);
+    } else {
+      sortNumericKeys<false>(entries, budget);
+    }
+    return {};
   }
   if (settings.reverseOrder) return sortByteKeys<true>(entries, text, budget, groups);
-  sortByteKeys<false>(entries, text, budget, groups);
+  return sortByteKeys<false>(entries, text, budget, groups);
 }
 
 bool sameKey(const SortEntry& a, const SortEntry& b, const char* text, bool numeric) {
@@ -160,11 +168,16 @@ OrderedLines orderEntries(std::string_view text, RecordEntries records, const Se
   if (settings.virusList) dropDosPaths(text, entries);
   if (settings.passwordKeys && !settings.numericKeys) {
     RawVector<std::uint64_t> emptyLines = emptyLineOffsets(entries, budget);
-    sortAll(entries, text.data(), settings, budget, records.groups);
-    return orderByPasswordPrefix(text, std::move(entries), emptyLines, settings, budget);
+    UsedRoom room = sortAll(entries, text.data(), settings, budget, records.groups);
+    OrderedLines lines =
+        orderByPasswordPrefix(text, std::move(entries), emptyLines, settings, budget);
+    lines.keepSpare(std::move(room.entries), room.size);
+    return lines;
   }
-  sortAll(entries, text.data(), settings, budget, records.groups);
+  UsedRoom room = sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
-  return OrderedLines(std::move(entries), std::move(repeats));
+  OrderedLines lines(std::move(entries), std::move(repeats));
+  lines.keepSpare(std::move(room.entries), room.size);
+  return lines;
 }
 }  // namespace vemra32

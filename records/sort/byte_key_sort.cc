@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "common/tuning.h"
-#include "platform/prefault.h"
 #include "platform/try_allocate.h"
 #include "records/sort/equal_keys.h"
 #include "records/sort/run_sorter.h"
@@ -56,13 +55,11 @@ class BucketScheduler {
         parts_(std::min(budget.threads(), MaxSharedParts)),
         queue_(queueCapacity()) {}
 
-  void run() {
+  UsedRoom run() {
     takeRoomForBigBuckets();
     addBucketTasks();
     queue_.run(budget_, [this](const SortTask& task) { take(task); });
-    // The room's pages are given back on several threads: freed page by page
-    // on this one, they would hold up the end.
-    if (room_) discard(budget_, room_.get(), roomBytes_);
+    return {std::move(room_), roomEntries_};
   }
 
  private:
@@ -86,7 +83,7 @@ class BucketScheduler {
     if (budget_.threads() == 1 || bigEntries == 0) return;
     room_ = tryAllocate<SortEntry>(bigEntries);
     if (!room_) return;
-    roomBytes_ = bigEntries * sizeof(SortEntry);
+    roomEntries_ = bigEntries;
     for (std::size_t b = 0, used = 0; b < buckets_; ++b) {
       if (sizeOf(b) >= big_)
         rooms_.push_back({b, room_.get() + std::exchange(used, used + sizeOf(b))});
@@ -160,16 +157,16 @@ class BucketScheduler {
   std::size_t parts_;
   byte_key::SortQueue queue_;
   TriedArray<SortEntry> room_;
-  std::size_t roomBytes_ = 0;
+  std::size_t roomEntries_ = 0;
   std::vector<BucketRoom> rooms_;  // of the buckets with room, by bucket
 };
 
 }  // namespace
 
-void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
-                        std::span<const std::size_t> starts, const char* text, bool reverse) {
+UsedRoom sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
+                            std::span<const std::size_t> starts, const char* text, bool reverse) {
   if (reverse) return BucketScheduler<true>(budget, entries, starts, text).run();
-  BucketScheduler<false>(budget, entries, starts, text).run();
+  return BucketScheduler<false>(budget, entries, starts, text).run();
 }
 
 }  // namespace vemra32

@@ -29,16 +29,24 @@
 #include <span>
 
 #include "platform/thread_budget.h"
+#include "platform/try_allocate.h"
 #include "records/sort_entry.h"
 
 namespace vemra32 {
 
+// Room a sort took and is done with, every page of it written: a later step
+// may use it instead of fresh memory. `entries` is null where it took none.
+struct UsedRoom {
+  TriedArray<SortEntry> entries;
+  std::size_t size = 0;
+};
+
 // Sorts every bucket b of the entries from `entries` on, [starts[b],
 // starts[b + 1]), in place, on the threads of `budget` (one thread: on the
-// calling thread alone); each bucket on its own. REQUIRES: starts is not
-// empty.
-void sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
-                        std::span<const std::size_t> starts, const char* text, bool reverse);
+// calling thread alone); each bucket on its own. Returns the room it took
+// for the passes of the big buckets. REQUIRES: starts is not empty.
+UsedRoom sortByteKeyBuckets(ThreadBudget budget, SortEntry* entries,
+                            std::span<const std::size_t> starts, const char* text, bool reverse);
 
 }  // namespace vemra32
 
