@@ -48,9 +48,15 @@ std::size_t commonPrefix(const PasswordKeys& keys, const SortEntry& a, const Sor
 
 std::uint32_t PasswordKeys::fieldLength(const SortEntry& entry) const {
   if (skipFields_ <= 0) {
-    // The key begins at the field, which ends at its first colon.
+    // The key begins at the field, which ends at its first colon: in the
+    // head for short fields, which then need no byte of the text.
+    const std::size_t inHead = std::min<std::size_t>(entry.keyLength(), HeadBytes);
+    for (std::size_t at = 0; at < inHead; ++at) {
+      if (headByte(entry.head, at) == ':') return static_cast<std::uint32_t>(at);
+    }
+    if (entry.keyLength() <= HeadBytes) return entry.keyLength();
     std::string_view key = of(entry);
-    return static_cast<std::uint32_t>(std::min(key.find(':'), key.size()));
+    return static_cast<std::uint32_t>(std::min(key.find(':', HeadBytes), key.size()));
   }
   std::string_view line(text_ + entry.offset(), entry.lineLength());
   return static_cast<std::uint32_t>(locatePasswordKey(line).fieldLength);
