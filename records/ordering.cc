@@ -168,11 +168,12 @@ OrderedLines orderEntries(std::string_view text, RecordEntries records, const Se
   if (settings.virusList) dropDosPaths(text, entries);
   if (settings.passwordKeys && !settings.numericKeys) {
     RawVector<std::uint64_t> emptyLines = emptyLineOffsets(entries, budget);
+    // The room is given back at once: the prefix rule's arrays come on top
+    // of it, where the peak of '-p' lies.
     UsedRoom room = sortAll(entries, text.data(), settings, budget, records.groups);
-    OrderedLines lines =
-        orderByPasswordPrefix(text, std::move(entries), emptyLines, settings, budget);
-    lines.keepSpare(std::move(room.entries), room.size);
-    return lines;
+    discard(budget, room.entries.get(), room.size * sizeof(SortEntry));
+    room.entries.reset();
+    return orderByPasswordPrefix(text, std::move(entries), emptyLines, settings, budget);
   }
   UsedRoom room = sortAll(entries, text.data(), settings, budget, records.groups);
   std::vector<std::uint64_t> repeats = markRepeats(entries, text.data(), settings, budget);
