@@ -11,6 +11,7 @@
 #include "common/tuning.h"
 #include "platform/parallel.h"
 #include "records/password/earliest_tree_record.h"
+#include "records/sort/distinct_key_sort.h"
 #include "records/sort/stable_key_sort.h"
 
 namespace vemra32 {
@@ -111,8 +112,20 @@ struct WalkedRecord {
   SortedPosition at;
   SortedPosition first;
   SortedPosition end;
-  InputPosition input;
+  // The input position in two halves, so that the record takes 20 bytes.
+  std::uint32_t inputLow;
+  std::uint32_t inputHigh;
+
+  WalkedRecord() = default;
+  WalkedRecord(SortedPosition at, SortedPosition first, SortedPosition end, InputPosition input)
+      : at(at),
+        first(first),
+        end(end),
+        inputLow(static_cast<std::uint32_t>(input.value)),
+        inputHigh(static_cast<std::uint32_t>(input.value >> 32)) {}
+  InputPosition input() const { return {std::uint64_t{inputHigh} << 32 | inputLow}; }
 };
+static_assert(sizeof(WalkedRecord) == 20);
 
 // `previous`: the walked record found last before `at` in the same part of
 // the positions, if any. Records of one cut length whose keys agree when cut
@@ -201,7 +214,10 @@ class RecentRanges {
 void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry>& sorted,
                       TreeShape& shape, ThreadBudget budget) {
   auto inputAt = [&](SortedPosition at) { return inputOf(sorted[at.value]); };
-  sortByKeyStably(std::span(walked), [](const WalkedRecord& record) { return record.input.value; });
+  // Every record has its own input position: no order among equal keys
+  // is needed, and the sort takes no room.
+  sortByDistinctKeys(std::span(walked),
+                     [](const WalkedRecord& record) { return record.input().value; });
   auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
     if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
     return inputAt(at);
@@ -214,7 +230,7 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
     std::optional<TreeRecordAt> found =
         remembered != nullptr ? *remembered : earliest.earliestIn(record.first, record.end);
     if (remembered == nullptr) recent.remember(record, found);
-    const InputPosition input = record.input;
+    const InputPosition input = record.input();
     if (found && found->input < input) {
       shape.placements.set(record.at.value, Placement::Linked);
       shape.links.push_back({found->at, record.at});
