@@ -50,6 +50,7 @@ TEST(DistinctKeySort, AgreesWithAnOrderedSetOnKeyShapes) {
       keys.insert(shape.keyBase + draw);
     }
     std::vector<Item> items;
+    items.reserve(keys.size());
     for (std::uint64_t key : keys) items.push_back({key, static_cast<std::uint32_t>(key * 7)});
     std::shuffle(items.begin(), items.end(), random);
     sortByDistinctKeys(std::span(items), [](const Item& item) { return item.key; });
