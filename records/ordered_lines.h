@@ -37,9 +37,9 @@ class OrderedLines {
     discard(budget, spare_.get(), spareEntries_ * sizeof(SortEntry));
   }
 
-  // Keeps room of `entries` entries that ordering wrote and is done with,
-  // for writing to use as its buffer instead of fresh memory; it is given
-  // back with the storage.
+  // Keeps room of `entries` entries that ordering is done with (and most of
+  // which it wrote), for writing to use as its buffer instead of fresh
+  // memory; it is given back with the storage.
   void keepSpare(TriedArray<SortEntry> room, std::size_t entries) {
     spare_ = std::move(room);
     spareEntries_ = spare_ ? entries : 0;

@@ -34,8 +34,9 @@
 
 namespace vemra32 {
 
-// Room a sort took and is done with, every page of it written: a later step
-// may use it instead of fresh memory. `entries` is null where it took none.
+// Room a sort took and is done with, its pages written (but those of a big
+// bucket whose keys were all equal): a later step may use it instead of
+// fresh memory. `entries` is null where it took none.
 struct UsedRoom {
   TriedArray<SortEntry> entries;
   std::size_t size = 0;
