@@ -256,10 +256,11 @@ std::size_t Placements::findLinked(std::size_t from, bool linked) const {
     std::uint64_t isLinked = word & ~(word << 1) & HighBits;
     return linked ? isLinked : ~isLinked & HighBits;
   };
+  auto matchesAt = [&](std::size_t at) { return ((*this)[at] == Placement::Linked) == linked; };
+  // One placement at a time up to a word's start and after the last word.
   std::size_t at = from;
-  while (at < count_ && at % 32 != 0) {
-    if (((*this)[at] == Placement::Linked) == linked) return at;
-    ++at;
+  for (; at < count_ && at % 32 != 0; ++at) {
+    if (matchesAt(at)) return at;
   }
   for (; at + 32 <= count_; at += 32) {
     std::uint64_t word = 0;
@@ -270,7 +271,7 @@ std::size_t Placements::findLinked(std::size_t from, bool linked) const {
     }
   }
   for (; at < count_; ++at) {
-    if (((*this)[at] == Placement::Linked) == linked) return at;
+    if (matchesAt(at)) return at;
   }
   return count_;
 }
