@@ -63,12 +63,6 @@ inline constexpr std::size_t PageRequestBytes = std::size_t{1} << 20;
 // processor time.
 inline constexpr std::size_t MaxDiscardThreads = 8;
 
-// Blocks are left in small pages below this size, the text included. A huge
-// page made of memory that the host had taken back costs more to fault in
-// than small pages; below this size that costs more than the TLB misses of
-// small pages, also for the text, which every step reads all over.
-inline constexpr std::size_t HugePageBytes = std::size_t{64} << 20;
-
 // A region that may grow (Windows reserves address space for it) reserves
 // this many times its first size: four on 64-bit systems, where address
 // space is plentiful; twice on 32-bit ones, where it is not.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/huge_pages.h"
 #include "platform/worker_pool.h"
 
 namespace vemra32 {
@@ -23,7 +22,6 @@ bool TextStore::reserveMore(std::size_t extra) {
       !(releaseWorkers() && os::growRegion(region_, needed))) {
     return false;
   }
-  if (region_.capacity >= HugePageBytes) preferHugePages(region_.data, region_.capacity);
   return true;
 }
 

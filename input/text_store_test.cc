@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/huge_pages.h"
-
 namespace vemra32 {
 namespace {
 
 unsigned char patternAt(std::size_t i) { return static_cast<unsigned char>(i * 131 + i / 4099); }
 
-// A store fed the way a pipe feeds it grows many times, also past the size
-// from which it asks for huge pages, and keeps every byte it holds.
-TEST(TextStore, GrowsPastTheHugePageSizeKeepingItsBytes) {
+// A store fed the way a pipe feeds it grows many times and keeps every byte
+// it holds.
+TEST(TextStore, GrowsManyTimesKeepingItsBytes) {
   constexpr std::size_t Piece = std::size_t{3} << 20;
-  constexpr std::size_t Total = HugePageBytes + 2 * Piece + 777;
+  constexpr std::size_t Total = (std::size_t{64} << 20) + 2 * Piece + 777;
   TextStore store;
   while (store.size() < Total) {
     const std::size_t wanted = std::min(Piece, Total - store.size());

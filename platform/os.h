@@ -169,8 +169,6 @@ inline PageSpan wholePagesWithin(void* data, std::size_t size) {
   std::uintptr_t end = (start + size) & ~(page - 1);
   return {reinterpret_cast<char*>(begin), end > begin ? end - begin : 0};
 }
-// Asks for huge pages for the page-aligned [data, data + size); only a hint.
-void adviseHugePages(void* data, std::size_t size);
 // Faults in the page-aligned [data, data + size) for writing, keeping its
 // contents; only a request, which may do nothing.
 void populateForWriting(void* data, std::size_t size);

@@ -286,8 +286,6 @@ std::size_t pageSize() {
   return page;
 }
 
-void adviseHugePages(void* data, std::size_t size) { ::madvise(data, size, MADV_HUGEPAGE); }
-
 void populateForWriting(void* data, std::size_t size) {
 #if defined(MADV_POPULATE_WRITE)
   // Kernels before 5.14 refuse it; the pages are then faulted in as written.

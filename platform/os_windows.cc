@@ -343,10 +343,6 @@ void releaseRegion(MemoryRegion& region) {
 
 std::size_t pageSize() { return systemInfo().dwPageSize; }
 
-// Large pages need a privilege and must be asked for when memory is
-// allocated; ordinary programs go without.
-void adviseHugePages(void* /*data*/, std::size_t /*size*/) {}
-
 // Committed pages are faulted in as they are first written.
 void populateForWriting(void* /*data*/, std::size_t /*size*/) {}
 

@@ -1,17 +1,15 @@
 // RawVector is a std::vector for big arrays that are filled right afterwards:
 // its resize leaves new elements of trivial types uninitialised (the zeroing
-// pass and its page faults on one thread are saved), and a block of
-// HugePageBytes or more is offered huge pages.
+// pass and its page faults on one thread are saved).
 #ifndef VEMRA32_PLATFORM_RAW_VECTOR_H_
 #define VEMRA32_PLATFORM_RAW_VECTOR_H_
 
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "platform/huge_pages.h"
 
 namespace vemra32 {
 
@@ -22,12 +20,6 @@ struct DefaultInitAllocator : std::allocator<T> {
     using other = DefaultInitAllocator<U>;
   };
   using std::allocator<T>::allocator;
-
-  T* allocate(std::size_t count) {
-    T* block = std::allocator<T>::allocate(count);
-    if (count >= HugePageBytes / sizeof(T)) preferHugePages(block, count * sizeof(T));
-    return block;
-  }
 
   template <class U>
   void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {

@@ -8,12 +8,11 @@
 #define VEMRA32_PLATFORM_TRY_ALLOCATE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
-
-#include "platform/huge_pages.h"
 
 namespace vemra32 {
 
@@ -31,9 +30,7 @@ TriedArray<T> tryAllocate(std::size_t count) {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
   if (count > SIZE_MAX / sizeof(T)) return nullptr;
   const std::size_t bytes = count * sizeof(T);
-  void* room = std::malloc(bytes);
-  if (room != nullptr && bytes >= HugePageBytes) preferHugePages(room, bytes);
-  return TriedArray<T>(static_cast<T*>(room));
+  return TriedArray<T>(static_cast<T*>(std::malloc(bytes)));
 }
 
 }  // namespace vemra32
