@@ -18,11 +18,8 @@ bool TextStore::reserveMore(std::size_t extra) {
   if (extra > SIZE_MAX / 2 - size_) return false;
   std::size_t needed = size_ + extra;
   std::size_t generous = std::max(needed, region_.capacity + region_.capacity / 2);
-  if (!os::growRegion(region_, generous) && !os::growRegion(region_, needed) &&
-      !(releaseWorkers() && os::growRegion(region_, needed))) {
-    return false;
-  }
-  return true;
+  return os::growRegion(region_, generous) || os::growRegion(region_, needed) ||
+         (releaseWorkers() && os::growRegion(region_, needed));
 }
 
 }  // namespace vemra32
