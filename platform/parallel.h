@@ -57,14 +57,18 @@ void parallelRanges(ThreadBudget budget, std::size_t count, std::size_t grain, B
 // Makes one array of what the `parts` parts of a job produce, in part order,
 // in two parallel passes: countOf(part) tells how many items the part makes,
 // then the array is made at its exact size on the calling thread and
-// fill(part, first) writes exactly that many items from `first` on.
+// fill(part, first) writes exactly that many items from `first` on; it is
+// not called for a part that makes none.
 template <class Vector, class CountOf, class Fill>
 Vector concatenateParts(ThreadBudget budget, std::size_t parts, CountOf countOf, Fill fill) {
   std::vector<std::size_t> firstOf(parts + 1, 0);
   parallelTasks(budget, parts, [&](std::size_t part) { firstOf[part + 1] = countOf(part); });
   for (std::size_t part = 0; part < parts; ++part) firstOf[part + 1] += firstOf[part];
   Vector items(firstOf[parts]);
-  parallelTasks(budget, parts, [&](std::size_t part) { fill(part, items.data() + firstOf[part]); });
+  if (items.empty()) return items;
+  parallelTasks(budget, parts, [&](std::size_t part) {
+    if (firstOf[part] != firstOf[part + 1]) fill(part, items.data() + firstOf[part]);
+  });
   return items;
 }
 

@@ -35,8 +35,12 @@ class EarliestTreeRecord {
         blocks_((count + Block - 1) / Block),
         treeRecordAt_(treeRecordAt),
         nodes_(2 * blocks_) {
-    parallelRanges(budget, blocks_, RangeGrain / Block, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t b = begin; b < end; ++b)
+    // Split by positions, not blocks, as a block holds many positions.
+    const EvenSplit split{blocks_, count < ParallelThreshold
+                                       ? 1
+                                       : std::min(blocks_, PartsPerThread * budget.threads())};
+    parallelTasks(budget, split.parts, [&](std::size_t part) {
+      for (std::size_t b = split.begin(part); b < split.end(part); ++b)
         nodes_[blocks_ + b] = scan(b * Block, blockEnd(b)).value;
     });
     for (std::size_t node = blocks_; node-- > 1;) {

@@ -216,8 +216,8 @@ void walkInInputOrder(RawVector<WalkedRecord>& walked, const RawVector<SortEntry
   auto inputAt = [&](SortedPosition at) { return inputOf(sorted[at.value]); };
   // Every record has its own input position: no order among equal keys
   // is needed, and the sort takes no room.
-  sortByDistinctKeys(std::span(walked),
-                     [](const WalkedRecord& record) { return record.input().value; });
+  sortByDistinctKeys(
+      std::span(walked), [](const WalkedRecord& record) { return record.input().value; }, budget);
   auto treeRecordAt = [&](SortedPosition at) -> std::optional<InputPosition> {
     if (shape.placements[at.value] != Placement::TreeRecord) return std::nullopt;
     return inputAt(at);

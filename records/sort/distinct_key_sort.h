@@ -1,8 +1,10 @@
 // A sort in place of small trivially copyable items by an unsigned integer
 // key that each item yields, no two items the same key: a most-significant-
-// byte radix sort, a byte a step, each step an in-place distribution
-// (flagSort), and small classes by comparison. It takes no memory beside the
-// items, which the caller owns. Items of equal keys would end in any order.
+// digit radix sort, eight bits a step from the highest bit where keys
+// differ, each step an in-place distribution (flagSort), and small classes by
+// comparison. The classes of the first step are sorted in parallel. It takes
+// no memory beside the items, which the caller owns. Items of equal keys
+// would end in any order.
 #ifndef VEMRA32_RECORDS_SORT_DISTINCT_KEY_SORT_H_
 #define VEMRA32_RECORDS_SORT_DISTINCT_KEY_SORT_H_
 
@@ -14,6 +16,9 @@
 #include <span>
 #include <type_traits>
 
+#include "common/tuning.h"
+#include "platform/parallel.h"
+#include "platform/thread_budget.h"
 #include "records/sort/in_place_distribution.h"
 
 namespace vemra32 {
@@ -22,40 +27,66 @@ namespace distinct_key_detail {
 // Classes of at most this many items are sorted by comparison.
 inline constexpr std::size_t ComparedItems = 32;
 
+// The shift of the step that sorts by the eight bits below bit `width`, or
+// by the lowest eight. A step may look again at bits the step before sorted
+// by: within one of its classes they agree.
+inline unsigned stepShift(unsigned width) { return width <= 8 ? 0 : width - 8; }
+
+// Spreads `items` by their key bits [shift, shift + 8) into `bounds`.
+template <class Item, class KeyOf>
+void spread(std::span<Item> items, const KeyOf& keyOf, unsigned shift,
+            std::array<std::size_t, 257>& bounds) {
+  flagSort<256>(
+      items.data(), items.size(),
+      [&](const Item& item) { return static_cast<std::size_t>(keyOf(item) >> shift) & 0xff; },
+      bounds.data());
+}
+
 // Sorts `items`, whose keys agree above bit `shift` + 8, by their bits from
 // there down.
 template <class Item, class KeyOf>
-void sortFromByte(std::span<Item> items, KeyOf& keyOf, unsigned shift) {
+void sortFromShift(std::span<Item> items, const KeyOf& keyOf, unsigned shift) {
   if (items.size() <= ComparedItems) {
     std::sort(items.begin(), items.end(),
               [&](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); });
     return;
   }
   std::array<std::size_t, 257> bounds;
-  flagSort<256>(
-      items.data(), items.size(),
-      [&](const Item& item) { return static_cast<std::size_t>(keyOf(item) >> shift) & 0xff; },
-      bounds.data());
+  spread(items, keyOf, shift, bounds);
   if (shift == 0) return;
   for (std::size_t c = 0; c < 256; ++c) {
     if (bounds[c + 1] - bounds[c] >= 2) {
-      sortFromByte(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, shift - 8);
+      sortFromShift(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, stepShift(shift));
     }
   }
 }
 
 }  // namespace distinct_key_detail
 
-// KeyOf: an unsigned integer of at most 64 bits (const Item&).
+// KeyOf: an unsigned integer of at most 64 bits (const Item&), callable on
+// several threads at once. Sorted on the threads of `budget`.
 template <class Item, class KeyOf>
-void sortByDistinctKeys(std::span<Item> items, KeyOf keyOf) {
+void sortByDistinctKeys(std::span<Item> items, KeyOf keyOf, ThreadBudget budget = {}) {
+  using namespace distinct_key_detail;
   static_assert(std::is_trivially_copyable_v<Item>);
   if (items.size() < 2) return;
-  std::uint64_t keyBits = 0;
-  for (const Item& item : items) keyBits |= keyOf(item);
-  const auto width = static_cast<unsigned>(std::bit_width(keyBits));
-  const unsigned topShift = width <= 8 ? 0 : (width - 1) / 8 * 8;
-  distinct_key_detail::sortFromByte(items, keyOf, topShift);
+  auto [least, most] =
+      std::minmax_element(items.begin(), items.end(),
+                          [&](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); });
+  // Above this width every key has the bits of the least and the most.
+  const auto width = static_cast<unsigned>(std::bit_width(keyOf(*least) ^ keyOf(*most)));
+  const unsigned shift = stepShift(width);
+  const bool parallel = budget.threads() > 1 && items.size() > ComparedItems &&
+                        (items.size() >= ParallelThreshold || !budget.sizedToWork());
+  if (!parallel) return sortFromShift(items, keyOf, shift);
+  std::array<std::size_t, 257> bounds;
+  spread(items, keyOf, shift, bounds);
+  if (shift == 0) return;
+  parallelTasks(budget, 256, [&](std::size_t c) {
+    if (bounds[c + 1] - bounds[c] >= 2) {
+      sortFromShift(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, stepShift(shift));
+    }
+  });
 }
 
 }  // namespace vemra32

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/thread_budget.h"
+
 namespace vemra32 {
 namespace {
 
@@ -40,25 +42,30 @@ const KeyShape Shapes[] = {
     {"full 64 bits", 2000, UINT64_MAX, 0},
 };
 
+// On one thread, and on several with the first step's classes sorted in
+// parallel however few the items.
 TEST(DistinctKeySort, AgreesWithAnOrderedSetOnKeyShapes) {
   std::mt19937_64 random(5);
-  for (const KeyShape& shape : Shapes) {
-    SCOPED_TRACE(shape.name);
-    std::set<std::uint64_t> keys;
-    while (keys.size() < shape.count) {
-      std::uint64_t draw = shape.keyLimit == UINT64_MAX ? random() : random() % shape.keyLimit;
-      keys.insert(shape.keyBase + draw);
-    }
-    std::vector<Item> items;
-    items.reserve(keys.size());
-    for (std::uint64_t key : keys) items.push_back({key, static_cast<std::uint32_t>(key * 7)});
-    std::shuffle(items.begin(), items.end(), random);
-    sortByDistinctKeys(std::span(items), [](const Item& item) { return item.key; });
-    ASSERT_EQ(items.size(), keys.size());
-    auto key = keys.begin();
-    for (std::size_t i = 0; i < items.size(); ++i, ++key) {
-      ASSERT_EQ(items[i].key, *key) << "at " << i;
-      ASSERT_EQ(items[i].tag, static_cast<std::uint32_t>(*key * 7)) << "at " << i;
+  for (const ThreadBudget budget : {ThreadBudget(), ThreadBudget::fixed(4)}) {
+    for (const KeyShape& shape : Shapes) {
+      SCOPED_TRACE(shape.name + ", " + std::to_string(budget.threads()) + " threads");
+      std::set<std::uint64_t> keys;
+      while (keys.size() < shape.count) {
+        std::uint64_t draw = shape.keyLimit == UINT64_MAX ? random() : random() % shape.keyLimit;
+        keys.insert(shape.keyBase + draw);
+      }
+      std::vector<Item> items;
+      items.reserve(keys.size());
+      for (std::uint64_t key : keys) items.push_back({key, static_cast<std::uint32_t>(key * 7)});
+      std::shuffle(items.begin(), items.end(), random);
+      sortByDistinctKeys(
+          std::span(items), [](const Item& item) { return item.key; }, budget);
+      ASSERT_EQ(items.size(), keys.size());
+      auto key = keys.begin();
+      for (std::size_t i = 0; i < items.size(); ++i, ++key) {
+        ASSERT_EQ(items[i].key, *key) << "at " << i;
+        ASSERT_EQ(items[i].tag, static_cast<std::uint32_t>(*key * 7)) << "at " << i;
+      }
     }
   }
 }
