@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -34,12 +36,15 @@ std::vector<std::uint64_t> skipChains(const TreeShape& shape, ThreadBudget budge
 
 // A tree record that Linked records chain behind: where it stands once the
 // Linked entries are dropped, how many FollowsOwnKey entries follow it there,
-// and its links, [firstLink, endLink) of TreeShape::links.
+// its links, [firstLink, endLink) of TreeShape::links, and the end of its
+// span among all sorted entries: the first place after it that holds neither
+// a follower nor a Linked entry.
 struct Splice {
   std::size_t at;
   std::size_t followers;
   std::size_t firstLink;
   std::size_t endLink;
+  std::size_t spanEnd;
 };
 
 // The splices of `shape`, in sorted order, with their places still those
@@ -53,7 +58,8 @@ std::vector<Splice> splicesOf(const TreeShape& shape) {
     end = first;
     while (end < links.size() && links[end].treeRecord.value == treeRecord) ++end;
     std::size_t followers = 0;
-    for (std::size_t at = treeRecord + 1; at < placements.size(); ++at) {
+    std::size_t at = treeRecord + 1;
+    for (; at < placements.size(); ++at) {
       const Placement placement = placements[at];
       if (placement == Placement::FollowsOwnKey) {
         ++followers;
@@ -61,41 +67,79 @@ std::vector<Splice> splicesOf(const TreeShape& shape) {
         break;
       }
     }
-    splices.push_back({treeRecord, followers, first, end});
+    splices.push_back({treeRecord, followers, first, end, at});
   }
   return splices;
 }
 
-// Drops the Linked entries from their sorted places, keeping the others in
-// order at the front, a run at a time, and moves the splices' places with
-// them; returns how many are kept.
-std::size_t keepUnlinked(RawVector<SortEntry>& sorted, const Placements& placements,
-                         std::vector<Splice>& splices) {
-  std::size_t kept = 0;
+// Sorted places [begin, end) that hold as many Linked entries as the
+// splices [firstSplice, endSplice) take links, and the whole spans of those
+// splices: the chains are made within it, and the entries outside all
+// windows stay where they are.
+struct Window {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t firstSplice;
+  std::size_t endSplice;
+};
+
+// The smallest windows, in sorted order: a window closes where as many links
+// have been taken as Linked entries dropped, and no span is open.
+std::vector<Window> windowsOf(const Placements& placements, const std::vector<Splice>& splices) {
+  const std::size_t count = placements.size();
+  std::vector<Window> windows;
+  std::size_t linked = placements.findLinked(0, true);
+  std::size_t splice = 0;
+  std::ptrdiff_t shift = 0;  // links taken less Linked entries dropped
+  std::size_t reach = 0;     // the end of what the open window holds
+  std::optional<Window> open;
+  auto nextSpliceAt = [&] { return splice < splices.size() ? splices[splice].at : count; };
+  while (linked < count || splice < splices.size()) {
+    const bool spliceFirst = nextSpliceAt() < linked;
+    const std::size_t at = spliceFirst ? nextSpliceAt() : linked;
+    if (!open) open = Window{at, at, splice, splice};
+    if (spliceFirst) {
+      shift += static_cast<std::ptrdiff_t>(splices[splice].endLink - splices[splice].firstLink);
+      reach = std::max(reach, splices[splice].spanEnd);
+      ++splice;
+    } else {
+      --shift;
+      reach = std::max(reach, at + 1);
+      linked = placements.findLinked(at + 1, true);
+    }
+    if (shift == 0 && reach <= std::min(linked, nextSpliceAt())) {
+      windows.push_back({open->begin, reach, open->firstSplice, splice});
+      open.reset();
+    }
+  }
+  return windows;
+}
+
+// Drops the window's Linked entries from their sorted places, keeping the
+// others in order at the window's front, a run at a time, and moves the
+// splices' places with them; returns where the kept ones end.
+std::size_t keepUnlinked(SortEntry* entries, const Placements& placements, const Window& window,
+                         std::span<Splice> splices) {
+  std::size_t kept = window.begin;
   auto splice = splices.begin();
-  for (std::size_t at = placements.findLinked(0, false); at < sorted.size();) {
-    const std::size_t runEnd = placements.findLinked(at, true);
+  for (std::size_t at = placements.findLinked(window.begin, false); at < window.end;) {
+    const std::size_t runEnd = std::min(window.end, placements.findLinked(at, true));
     for (; splice != splices.end() && splice->at < runEnd; ++splice) splice->at -= at - kept;
-    std::memmove(sorted.data() + kept, sorted.data() + at, (runEnd - at) * sizeof(SortEntry));
+    std::memmove(entries + kept, entries + at, (runEnd - at) * sizeof(SortEntry));
     kept += runEnd - at;
     at = placements.findLinked(runEnd, false);
   }
   return kept;
 }
 
-// Moves every Linked entry behind its tree record, where its chain takes it
-// in input order: the unlinked entries are packed at the front, then filled
-// in from the back, splice by splice: the entries after a splice's chain
-// move up as one block, and its followers merge with its links (set aside
-// first) in place.
-void moveLinksToTheirChains(RawVector<SortEntry>& sorted, const TreeShape& shape) {
-  const RawVector<ChainLink>& links = shape.links;
-  RawVector<SortEntry> linked(links.size());
-  for (std::size_t i = 0; i < links.size(); ++i) linked[i] = sorted[links[i].member.value];
-  std::vector<Splice> splices = splicesOf(shape);
-  std::size_t end = keepUnlinked(sorted, shape.placements, splices);
-  std::size_t out = sorted.size();
-  SortEntry* entries = sorted.data();
+// Makes the chains of one window in place: its unlinked entries are packed
+// at its front, then it is filled in from the back, splice by splice: the
+// entries after a splice's chain move up as one block, and its followers
+// merge with its links (set aside in `linked`) in place.
+void moveWindow(SortEntry* entries, const SortEntry* linked, const Placements& placements,
+                const Window& window, std::span<Splice> splices) {
+  std::size_t end = keepUnlinked(entries, placements, window, splices);
+  std::size_t out = window.end;
   for (auto splice = splices.rbegin(); splice != splices.rend(); ++splice) {
     const std::size_t chainBegin = splice->at + 1;
     std::size_t follower = chainBegin + splice->followers;
@@ -116,6 +160,27 @@ void moveLinksToTheirChains(RawVector<SortEntry>& sorted, const TreeShape& shape
   }
 }
 
+// Moves every Linked entry behind its tree record, where its chain takes it
+// in input order, window by window, the windows in parallel: the Linked
+// entries are all set aside first, so that a window may take links that
+// another one drops.
+void moveLinksToTheirChains(RawVector<SortEntry>& sorted, const TreeShape& shape,
+                            ThreadBudget budget) {
+  const RawVector<ChainLink>& links = shape.links;
+  RawVector<SortEntry> linked(links.size());
+  parallelRanges(budget, links.size(), RangeGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) linked[i] = sorted[links[i].member.value];
+  });
+  std::vector<Splice> splices = splicesOf(shape);
+  const std::vector<Window> windows = windowsOf(shape.placements, splices);
+  parallelTasks(budget, windows.size(), [&](std::size_t w) {
+    const Window& window = windows[w];
+    moveWindow(
+        sorted.data(), linked.data(), shape.placements, window,
+        std::span(splices).subspan(window.firstSplice, window.endSplice - window.firstSplice));
+  });
+}
+
 }  // namespace
 
 OrderedLines listTreeShape(RawVector<SortEntry> sorted, const TreeShape& shape,
@@ -124,7 +189,7 @@ OrderedLines listTreeShape(RawVector<SortEntry> sorted, const TreeShape& shape,
     std::vector<std::uint64_t> skipped = skipChains(shape, budget);
     return OrderedLines(std::move(sorted), std::move(skipped));
   }
-  if (!shape.links.empty()) moveLinksToTheirChains(sorted, shape);
+  if (!shape.links.empty()) moveLinksToTheirChains(sorted, shape, budget);
   return OrderedLines(std::move(sorted), {});
 }
 
