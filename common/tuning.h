@@ -239,7 +239,8 @@ constexpr std::size_t batchBytes(std::size_t threads) {
 // touch, so a listing of `bytes` takes one batch a round for every 16 batches
 // it has, up to MaxBatchesPerRound: only a listing with many rounds to save
 // pays for the room. Three save nearly all a fourth would, at less memory.
-// One thread has no job to save: a batch a round.
+// Room the sort left behind is not fresh: a round takes as many batches as
+// it holds, up to three. One thread has no job to save: a batch a round.
 inline constexpr std::size_t MaxBatchesPerRound = 3;
 constexpr std::size_t batchesPerRound(std::size_t bytes, std::size_t threads) {
   if (threads == 1) return 1;

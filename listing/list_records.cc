@@ -167,6 +167,15 @@ std::size_t roundBufferBytes(std::size_t totalBytes, std::size_t indent, BatchSh
   return std::min(totalBytes, shape.perRound * batchRoom) + SpillBytes;
 }
 
+// How many batches of `shape` a round buffer of `room` bytes holds, up to
+// MaxBatchesPerRound; none on one thread, where a round is one batch.
+std::size_t batchesWithin(std::size_t room, std::size_t indent, BatchShape shape,
+                          std::size_t threads) {
+  if (threads == 1 || room < SpillBytes) return 0;
+  const std::size_t batchRoom = shape.bytes + indent + MaxPieceBytes + 2;
+  return std::min(MaxBatchesPerRound, (room - SpillBytes) / batchRoom);
+}
+
 // Fills one window: the lines [first, end) from `at` on, spilling no
 // further than `limit`. Everything it reads at every step is a parameter,
 // which stores of bytes cannot change, so it stays in registers.
@@ -218,10 +227,13 @@ int writeBatches(std::string_view text, const OrderedLines& lines, const Setting
   std::vector<std::size_t> chunks = measureChunks(lines, indent.size(), budget);
   std::size_t totalBytes = std::accumulate(chunks.begin(), chunks.end(), std::size_t{0});
   // A fixed budget takes the parallel way however little work there is.
-  const BatchShape shape{
-      batchBytes(budget.threads()),
-      budget.sizedToWork() ? batchesPerRound(totalBytes, budget.threads()) : MaxBatchesPerRound};
-  // Room the ordering wrote already costs no page faults.
+  BatchShape shape{batchBytes(budget.threads()), budget.sizedToWork()
+                                                     ? batchesPerRound(totalBytes, budget.threads())
+                                                     : MaxBatchesPerRound};
+  // Room the ordering wrote already costs no page faults: a round takes as
+  // many batches as it holds, up to MaxBatchesPerRound.
+  shape.perRound = std::max(shape.perRound, batchesWithin(lines.spareBytes().size(), indent.size(),
+                                                          shape, budget.threads()));
   const std::size_t bufferBytes = roundBufferBytes(totalBytes, indent.size(), shape);
   RawVector<char> ownBuffer;
   char* buffer = lines.spareBytes().data();

@@ -61,7 +61,9 @@ TEST(WriteLines, WritesTheGivenOrderAsDosLines) {
   // Small inputs are written line by line, large ones in assembled batches,
   // which one thread makes smaller than several do; in room the ordering
   // left where it holds a round of batches (a MiB: all a round of one
-  // thread's; 16 MiB: of several threads'), else in a buffer of their own.
+  // thread's; 16 MiB: three batches of several threads', more than a
+  // listing of this size takes a round where it has to find the room
+  // itself), else in a buffer of their own.
   for (std::size_t count : {std::size_t{0}, std::size_t{10}, std::size_t{200'000}}) {
     const LineSet set = lineSet(count);
     for (ThreadBudget budget : {ThreadBudget::fixed(1), ThreadBudget::forThisProcess()}) {
