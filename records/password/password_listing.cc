@@ -90,9 +90,9 @@ std::vector<Window> windowsOf(const Placements& placements, const std::vector<Sp
   std::vector<Window> windows;
   std::size_t linked = placements.findLinked(0, true);
   std::size_t splice = 0;
-  std::ptrdiff_t shift = 0;  // links taken less Linked entries dropped
-  std::size_t reach = 0;     // the end of what the open window holds
-  std::optional<Window> open;
+  std::ptrdiff_t shift = 0;    // links taken less Linked entries dropped
+  std::size_t reach = 0;       // the end of what the open window holds
+  std::optional<Window> open;  // its end is set when it closes
   auto nextSpliceAt = [&] { return splice < splices.size() ? splices[splice].at : count; };
   while (linked < count || splice < splices.size()) {
     const bool spliceFirst = nextSpliceAt() < linked;
@@ -108,7 +108,9 @@ std::vector<Window> windowsOf(const Placements& placements, const std::vector<Sp
       linked = placements.findLinked(at + 1, true);
     }
     if (shift == 0 && reach <= std::min(linked, nextSpliceAt())) {
-      windows.push_back({open->begin, reach, open->firstSplice, splice});
+      open->end = reach;
+      open->endSplice = splice;
+      windows.push_back(*open);
       open.reset();
     }
   }

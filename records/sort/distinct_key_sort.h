@@ -32,18 +32,30 @@ inline constexpr std::size_t ComparedItems = 32;
 // by: within one of its classes they agree.
 inline unsigned stepShift(unsigned width) { return width <= 8 ? 0 : width - 8; }
 
-// Spreads `items` by their key bits [shift, shift + 8) into `bounds`.
 template <class Item, class KeyOf>
-void spread(std::span<Item> items, const KeyOf& keyOf, unsigned shift,
-            std::array<std::size_t, 257>& bounds) {
+void sortFromShift(std::span<Item> items, const KeyOf& keyOf, unsigned shift);
+
+// One step: spreads `items` (more than ComparedItems) by their key bits
+// [shift, shift + 8), then has forEachClass(256, sortClass) sort every class
+// by the bits below.
+template <class Item, class KeyOf, class ForEachClass>
+void sortByStep(std::span<Item> items, const KeyOf& keyOf, unsigned shift,
+                ForEachClass forEachClass) {
+  std::array<std::size_t, 257> bounds;
   flagSort<256>(
       items.data(), items.size(),
       [&](const Item& item) { return static_cast<std::size_t>(keyOf(item) >> shift) & 0xff; },
       bounds.data());
+  if (shift == 0) return;
+  forEachClass(256, [&](std::size_t c) {
+    if (bounds[c + 1] - bounds[c] >= 2) {
+      sortFromShift(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, stepShift(shift));
+    }
+  });
 }
 
 // Sorts `items`, whose keys agree above bit `shift` + 8, by their bits from
-// there down.
+// there down, on the calling thread.
 template <class Item, class KeyOf>
 void sortFromShift(std::span<Item> items, const KeyOf& keyOf, unsigned shift) {
   if (items.size() <= ComparedItems) {
@@ -51,14 +63,9 @@ void sortFromShift(std::span<Item> items, const KeyOf& keyOf, unsigned shift) {
               [&](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); });
     return;
   }
-  std::array<std::size_t, 257> bounds;
-  spread(items, keyOf, shift, bounds);
-  if (shift == 0) return;
-  for (std::size_t c = 0; c < 256; ++c) {
-    if (bounds[c + 1] - bounds[c] >= 2) {
-      sortFromShift(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, stepShift(shift));
-    }
-  }
+  sortByStep(items, keyOf, shift, [](std::size_t classes, const auto& sortClass) {
+    for (std::size_t c = 0; c < classes; ++c) sortClass(c);
+  });
 }
 
 }  // namespace distinct_key_detail
@@ -79,13 +86,8 @@ void sortByDistinctKeys(std::span<Item> items, KeyOf keyOf, ThreadBudget budget 
   const bool parallel = budget.threads() > 1 && items.size() > ComparedItems &&
                         (items.size() >= ParallelThreshold || !budget.sizedToWork());
   if (!parallel) return sortFromShift(items, keyOf, shift);
-  std::array<std::size_t, 257> bounds;
-  spread(items, keyOf, shift, bounds);
-  if (shift == 0) return;
-  parallelTasks(budget, 256, [&](std::size_t c) {
-    if (bounds[c + 1] - bounds[c] >= 2) {
-      sortFromShift(items.subspan(bounds[c], bounds[c + 1] - bounds[c]), keyOf, stepShift(shift));
-    }
+  sortByStep(items, keyOf, shift, [budget](std::size_t classes, const auto& sortClass) {
+    parallelTasks(budget, classes, sortClass);
   });
 }
 
